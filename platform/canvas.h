@@ -1,0 +1,83 @@
+// Drawing on a picture (an image control's own surface) or on a window, with
+// the class library's vocabulary: pen, brush, font, TextOut, one-pixel lines.
+#pragma once
+#include <cstdint>
+#include <string>
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace platform {
+
+// Colours in their stored form: red in the low byte, then green, then blue.
+using TColor = uint32_t;
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clRed = 0x0000FF;
+
+struct TFont {
+  std::string Name = "DejaVu Sans";
+  int Size = 10;  // points, at 96 pixels per inch
+  bool Bold = false;
+  TColor Color = clBlack;
+};
+
+class TCanvas {
+public:
+  virtual ~TCanvas() = default;
+
+  TColor PenColor = clBlack;
+  TColor BrushColor = clWhite;
+  bool BrushSolid = true;  // TextOut paints the text's box in the brush colour first
+  TFont Font;
+
+  void TextOut(int x, int y, const std::string& text);
+  int TextWidth(const std::string& text);
+  int TextHeight(const std::string& text);
+  // A one-pixel line from (x1, y1) towards (x2, y2), the end point excluded.
+  void Line(int x1, int y1, int x2, int y2);
+  // Fills left <= x < right, top <= y < bottom with the brush colour.
+  void FillRect(int left, int top, int right, int bottom);
+
+protected:
+  virtual cairo_t* Begin() = 0;
+  virtual void End(cairo_t* cr, int x, int y, int w, int h) = 0;
+
+private:
+  void Extent(const std::string& text, int& w, int& h);
+};
+
+// A picture that keeps its own pixels (a Cairo image surface, RGB24).
+class TPicture : public TCanvas {
+public:
+  TPicture();
+  ~TPicture() override;
+  TPicture(const TPicture&) = delete;
+  TPicture& operator=(const TPicture&) = delete;
+
+  void SetSize(int width, int height);
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  cairo_surface_t* Surface() const { return surface_; }
+  // The colour of one pixel, in the stored form; for tests and printing.
+  TColor Pixel(int x, int y) const;
+
+  // Called after every change, so that the control showing it repaints.
+  void SetOnChange(void (*fn)(void*, int, int, int, int), void* data) {
+    onChange_ = fn;
+    onChangeData_ = data;
+  }
+
+protected:
+  cairo_t* Begin() override;
+  void End(cairo_t* cr, int x, int y, int w, int h) override;
+
+private:
+  cairo_surface_t* surface_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  void (*onChange_)(void*, int, int, int, int) = nullptr;
+  void* onChangeData_ = nullptr;
+};
+
+}  // namespace platform

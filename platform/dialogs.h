@@ -1,0 +1,60 @@
+// Message and confirmation boxes with French buttons, and the responder
+// through which tests answer them in-process and read what was shown.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Results of a modal box or form; the values are the class library's.
+enum TModalResult : int {
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrAbort = 3,
+  mrYes = 6,
+  mrNo = 7,
+};
+
+enum class TMsgDlgType { Warning, Error, Information, Confirmation };
+
+// The buttons of a confirmation box, shown in this order.
+enum TMsgDlgBtn : unsigned { mbYes = 1u, mbNo = 2u, mbOK = 4u, mbCancel = 8u };
+using TMsgDlgButtons = unsigned;
+
+struct ShownDialog {
+  enum Kind { Message, Confirmation, Error, OpenFile, SaveFile, Colour, Print };
+  Kind kind = Message;
+  std::string title;
+  std::string text;
+  std::vector<std::string> buttons;  // captions, in order ("Oui", "Non", "Annuler")
+  std::string initialDir;            // file dialogs: the folder it starts in
+  std::string fileName;              // file dialogs: the name proposed
+};
+
+// Answers every box instead of a person. Answer returns the modal result of
+// the button "pressed"; for file dialogs it may fill `chosen` and return mrOk.
+class TDialogResponder {
+public:
+  virtual ~TDialogResponder() = default;
+  virtual int Answer(const ShownDialog& shown, std::string& chosen) = 0;
+};
+
+// Installs (or, with nullptr, removes) the responder. While one is installed
+// no box reaches the screen.
+void SetDialogResponder(TDialogResponder* responder);
+TDialogResponder* GetDialogResponder();
+
+// A box with the text and one button "OK".
+void ShowMessage(const std::string& text);
+
+// A box with a title, a text and the given buttons; returns the modal result
+// of the button chosen (closing the box counts as mrCancel when it offers
+// "Annuler", else as mrNo or mrOk).
+int MessageDlg(const std::string& title, const std::string& text, TMsgDlgType type,
+               TMsgDlgButtons buttons);
+
+// The generic error box of a command that failed (conversion or file error).
+void ShowException(const std::string& text);
+
+}  // namespace platform

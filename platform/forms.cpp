@@ -1,0 +1,240 @@
+#include "platform/forms.h"
+
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <climits>
+#include <stdexcept>
+
+#include "platform/keys.h"
+
+namespace platform {
+
+namespace {
+
+std::vector<std::string> g_args;
+TForm* g_mainForm = nullptr;
+
+std::string LoadResourceText(const std::string& path) {
+  GError* err = nullptr;
+  GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &err);
+  if (!bytes) {
+    std::string msg = "form resource missing: " + path + (err ? std::string(": ") + err->message : "");
+    if (err) g_error_free(err);
+    throw std::logic_error(msg);
+  }
+  gsize size = 0;
+  const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text(data, size);
+  g_bytes_unref(bytes);
+  return text;
+}
+
+TShiftState ShiftOf(guint state) {
+  TShiftState s = 0;
+  if (state & GDK_SHIFT_MASK) s |= ssShift;
+  if (state & GDK_CONTROL_MASK) s |= ssCtrl;
+  if (state & GDK_MOD1_MASK) s |= ssAlt;
+  return s;
+}
+
+}  // namespace
+
+struct FormSignals {
+  static void Connect(GtkBuilder*, GObject* object, const gchar* signal, const gchar* handler,
+                      GObject*, GConnectFlags flags, gpointer data) {
+    auto* form = static_cast<TForm*>(data);
+    auto it = form->handlers_.find(handler);
+    if (it == form->handlers_.end()) {
+      // No exception may cross GTK's C frames: report it once we are back.
+      form->unbound_.push_back(handler);
+      return;
+    }
+    auto* fn = &it->second;
+    GCallback cb = G_CALLBACK(+[](GObject*, gpointer f) {
+      Dispatch(*static_cast<std::function<void()>*>(f));
+    });
+    g_signal_connect_data(object, signal, cb, fn, nullptr, flags);
+  }
+  static gboolean Delete(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<TForm*>(data)->Close();
+    return TRUE;  // the form destroys itself when the close query allows it
+  }
+  static void Destroy(GtkWidget*, gpointer data) { static_cast<TForm*>(data)->Destroyed(); }
+  static gboolean Focus(GtkWidget*, GdkEventFocus*, gpointer data) {
+    auto* f = static_cast<TForm*>(data);
+    if (f->OnActivate) Dispatch(f->OnActivate);
+    return FALSE;
+  }
+  static gboolean Configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
+    auto* f = static_cast<TForm*>(data);
+    if (f->OnResize && !f->inResize_) {
+      f->inResize_ = true;
+      Dispatch(f->OnResize);
+      f->inResize_ = false;
+    }
+    return FALSE;
+  }
+  static gboolean Expose(GtkWidget*, GdkEventExpose*, gpointer data) {
+    auto* f = static_cast<TForm*>(data);
+    if (f->OnPaint) Dispatch(f->OnPaint);
+    return FALSE;
+  }
+  static gboolean Key(GtkWidget*, GdkEventKey* event, gpointer data) {
+    auto* f = static_cast<TForm*>(data);
+    return f->KeyDown(VirtualKeyFromEvent(event), ShiftOf(event->state)) ? TRUE : FALSE;
+  }
+};
+
+TForm::TForm(const std::string& resource, const std::string& windowId) {
+  const std::string text = LoadResourceText(resource);
+  builder_ = gtk_builder_new();
+  GError* err = nullptr;
+  if (!gtk_builder_add_from_string(builder_, text.data(), text.size(), &err)) {
+    std::string msg = "form resource " + resource + " unreadable: " + (err ? err->message : "");
+    if (err) g_error_free(err);
+    g_object_unref(builder_);
+    throw std::logic_error(msg);
+  }
+  window_ = Widget(windowId);
+  client_ = GTK_WIDGET(gtk_builder_get_object(builder_, "ClientArea"));
+  if (client_) gtk_widget_set_has_window(client_, TRUE);
+  canvas_ = std::make_unique<TWindowCanvas>(client_ ? client_ : window_);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(FormSignals::Delete), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(FormSignals::Destroy), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(FormSignals::Focus), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(FormSignals::Configure), this);
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(FormSignals::Key), this);
+  g_signal_connect(client_ ? client_ : window_, "expose-event", G_CALLBACK(FormSignals::Expose), this);
+}
+
+TForm::~TForm() {
+  if (window_ && !closed_) {
+    g_signal_handlers_disconnect_matched(window_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+    if (client_)
+      g_signal_handlers_disconnect_matched(client_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+    gtk_widget_destroy(window_);
+  }
+  if (builder_) g_object_unref(builder_);
+  if (g_mainForm == this) g_mainForm = nullptr;
+}
+
+GtkWidget* TForm::Widget(const std::string& id) const {
+  GObject* o = gtk_builder_get_object(builder_, id.c_str());
+  if (!o || !GTK_IS_WIDGET(o)) throw std::logic_error("form has no widget " + id);
+  return GTK_WIDGET(o);
+}
+
+void TForm::Handler(const std::string& name, std::function<void()> fn) { handlers_[name] = std::move(fn); }
+
+void TForm::BindHandlers() {
+  unbound_.clear();
+  gtk_builder_connect_signals_full(builder_, &FormSignals::Connect, this);
+  if (!unbound_.empty()) throw std::logic_error("no handler bound for " + unbound_.front());
+}
+
+std::string TForm::Caption() const {
+  const char* t = gtk_window_get_title(GTK_WINDOW(window_));
+  return t ? t : "";
+}
+void TForm::SetCaption(const std::string& text) { gtk_window_set_title(GTK_WINDOW(window_), text.c_str()); }
+
+int TForm::Width() const {
+  gint w = -1, h = -1;
+  gtk_widget_get_size_request(client_ ? client_ : window_, &w, &h);
+  return w;
+}
+int TForm::Height() const {
+  gint w = -1, h = -1;
+  gtk_widget_get_size_request(client_ ? client_ : window_, &w, &h);
+  return h;
+}
+void TForm::SetClientSize(int width, int height) {
+  gtk_widget_set_size_request(client_ ? client_ : window_, width, height);
+  if (!client_) gtk_window_resize(GTK_WINDOW(window_), width, height);
+}
+void TForm::SetPosition(int left, int top) { gtk_window_move(GTK_WINDOW(window_), left, top); }
+
+TColor TForm::Color() const {
+  GtkWidget* w = client_ ? client_ : window_;
+  GtkStyle* style = gtk_widget_get_style(w);
+  if (!style) return 0xEDEDED;
+  const GdkColor& c = style->bg[GTK_STATE_NORMAL];
+  return TColor(c.red >> 8) | TColor(c.green >> 8) << 8 | TColor(c.blue >> 8) << 16;
+}
+
+void TForm::Show() { gtk_widget_show(window_); }
+
+int TForm::ShowModal() {
+  modalResult_ = mrNone;
+  modal_ = true;
+  gtk_window_set_modal(GTK_WINDOW(window_), TRUE);
+  if (g_mainForm && g_mainForm != this)
+    gtk_window_set_transient_for(GTK_WINDOW(window_), GTK_WINDOW(g_mainForm->Window()));
+  gtk_widget_show(window_);
+  while (modalResult_ == mrNone && !closed_) gtk_main_iteration();
+  modal_ = false;
+  if (!closed_) gtk_widget_hide(window_);
+  return modalResult_ == mrNone ? mrCancel : modalResult_;
+}
+
+void TForm::SetModalResult(int r) { modalResult_ = r; }
+
+void TForm::Close() {
+  if (closed_) return;
+  bool canClose = true;
+  if (OnCloseQuery) Dispatch([&] { canClose = OnCloseQuery(); });
+  if (!canClose) return;
+  if (modal_) {
+    if (modalResult_ == mrNone) modalResult_ = mrCancel;
+    return;
+  }
+  gtk_widget_destroy(window_);
+}
+
+void TForm::Destroyed() {
+  closed_ = true;
+  if (OnDestroy) Dispatch(OnDestroy);
+  if (g_mainForm == this && gtk_main_level() > 0) gtk_main_quit();
+}
+
+bool TForm::KeyDown(uint16_t key, TShiftState shift) {
+  bool used = false;
+  if (OnKeyDown) Dispatch([&] { used = OnKeyDown(key, shift); });
+  return used;
+}
+
+namespace Application {
+
+void Initialize(int& argc, char**& argv) {
+  g_args.assign(argv, argv + argc);
+  gtk_init(&argc, &argv);
+}
+
+void Run(TForm& mainForm) {
+  g_mainForm = &mainForm;
+  mainForm.Show();
+  if (!mainForm.Closed()) gtk_main();
+}
+
+void ProcessMessages() {
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+int ParamCount() { return g_args.empty() ? 0 : int(g_args.size()) - 1; }
+
+std::string ParamStr(int i) {
+  if (i == 0) return ExeName();
+  return i > 0 && size_t(i) < g_args.size() ? g_args[size_t(i)] : std::string();
+}
+
+std::string ExeName() {
+  char buf[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n > 0) return std::string(buf, size_t(n));
+  return g_args.empty() ? std::string() : g_args[0];
+}
+
+}  // namespace Application
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+// Windows built from their embedded form resource, with their handlers bound
+// by name, modal showing, the close query and key preview.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+
+typedef struct _GtkBuilder GtkBuilder;
+
+namespace platform {
+
+class TForm {
+public:
+  // Builds the window `windowId` from the GtkBuilder text embedded under
+  // `resource` (e.g. "/carrelune/tableau.ui"). Handlers are not connected
+  // until BindHandlers, so that the form can register them first.
+  TForm(const std::string& resource, const std::string& windowId);
+  virtual ~TForm();
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+
+  GtkWidget* Window() const { return window_; }
+  GtkWidget* Widget(const std::string& id) const;  // throws when missing
+  TLabel Label(const std::string& id) const { return TLabel(Widget(id)); }
+  TMenuItem MenuItem(const std::string& id) const { return TMenuItem(Widget(id)); }
+  TPanel Panel(const std::string& id) const { return TPanel(Widget(id)); }
+  TControl Control(const std::string& id) const { return TControl(Widget(id)); }
+
+  // Registers the function that runs for the handler name the resource gives.
+  void Handler(const std::string& name, std::function<void()> fn);
+  // Connects every signal of the resource to its registered handler; an
+  // unregistered name is a programming error and throws.
+  void BindHandlers();
+
+  std::string Caption() const;
+  void SetCaption(const std::string& text);
+  // The client area (below the menu bar) is what the form's size means.
+  int Width() const;
+  int Height() const;
+  void SetClientSize(int width, int height);
+  void SetPosition(int left, int top);
+  TCanvas& Canvas() { return *canvas_; }
+  // The background colour of the client area.
+  TColor Color() const;
+
+  void Show();
+  // Shows the form modally and returns its modal result once it is set, or
+  // mrCancel when the window was closed.
+  int ShowModal();
+  int ModalResult() const { return modalResult_; }
+  void SetModalResult(int r);
+  // Asks the form to close, through the close query, as its close box does.
+  void Close();
+  bool Closed() const { return closed_; }
+
+  // Events, as the class library names them.
+  std::function<void()> OnActivate;
+  std::function<void()> OnResize;
+  std::function<void()> OnPaint;
+  std::function<bool()> OnCloseQuery;  // returns whether the form may close
+  std::function<void()> OnDestroy;
+  // Key preview: the form sees every key before its controls; returns true
+  // when the key was used and must go no further.
+  std::function<bool(uint16_t key, TShiftState shift)> OnKeyDown;
+
+  // Delivers a key as the window would (tests use it too).
+  bool KeyDown(uint16_t key, TShiftState shift);
+
+protected:
+  GtkBuilder* builder_ = nullptr;
+  GtkWidget* window_ = nullptr;
+  GtkWidget* client_ = nullptr;
+
+private:
+  friend struct FormSignals;
+  void Destroyed();
+  std::map<std::string, std::function<void()>> handlers_;
+  std::vector<std::string> unbound_;
+  std::unique_ptr<TCanvas> canvas_;
+  int modalResult_ = mrNone;
+  bool modal_ = false;
+  bool closed_ = false;
+  bool inResize_ = false;
+};
+
+// The application object: toolkit start, the event loop, the command line.
+namespace Application {
+void Initialize(int& argc, char**& argv);
+// Shows the main form and runs the event loop until it has closed.
+void Run(TForm& mainForm);
+// Handles every pending event (tests drive the windows with it).
+void ProcessMessages();
+int ParamCount();
+std::string ParamStr(int i);  // 0: the running program's path
+std::string ExeName();
+}  // namespace Application
+
+}  // namespace platform

@@ -1,0 +1,510 @@
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <sstream>
+
+#include "platform/dialogs.h"
+
+namespace fs = std::filesystem;
+using platform::TRegistry;
+
+namespace {
+
+const char kSettings[] = "Software\\CarreluneLaz";
+
+class Recorder : public platform::TDialogResponder {
+public:
+  std::vector<platform::ShownDialog> shown;
+  int Answer(const platform::ShownDialog& s, std::string&) override {
+    shown.push_back(s);
+    return platform::mrOk;
+  }
+};
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& content) {
+  std::ofstream out(p, std::ios::binary);
+  out << content;
+}
+
+// A file holding `values` in the settings key.
+std::string StoreWith(const std::string& values) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<XMLReg><Key Name=\"HKEY_CURRENT_USER\">"
+         "<Key Name=\"Software\"><Key Name=\"CarreluneLaz\">" +
+         values + "</Key></Key></Key></XMLReg>\n";
+}
+
+size_t Count(const std::string& haystack, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + 1))
+    ++n;
+  return n;
+}
+
+class RegistryTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "registry_test.XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    root_ = tmpl;
+    Keep("HOME", savedHome_);
+    Keep("XDG_CONFIG_HOME", savedXdg_);
+    fs::create_directories(root_ / "home");
+    setenv("HOME", (root_ / "home").c_str(), 1);
+    // Not created here: the store must create its folders itself.
+    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    platform::SetDialogResponder(&recorder_);
+  }
+
+  void TearDown() override {
+    platform::SetDialogResponder(nullptr);
+    Restore("HOME", savedHome_);
+    Restore("XDG_CONFIG_HOME", savedXdg_);
+    fs::remove_all(root_);
+  }
+
+  fs::path Folder() const { return root_ / "config" / "carrelune"; }
+  fs::path File() const { return Folder() / "reg.xml"; }
+
+  void Put(const std::string& content) {
+    fs::create_directories(Folder());
+    WriteFile(File(), content);
+  }
+
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(Folder()))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path root_;
+  Recorder recorder_;
+
+private:
+  static void Keep(const char* name, std::optional<std::string>& saved) {
+    if (const char* v = getenv(name)) saved = v;
+  }
+  static void Restore(const char* name, const std::optional<std::string>& saved) {
+    if (saved)
+      setenv(name, saved->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  std::optional<std::string> savedHome_, savedXdg_;
+};
+
+TEST_F(RegistryTest, IntegersAreStoredAsTheUnsignedDecimalOfTheir32Bits) {
+  const struct {
+    int32_t value;
+    const char* text;
+  } cases[] = {{0, "0"}, {52, "52"}, {INT32_MAX, "2147483647"}, {-1, "4294967295"},
+               {INT32_MIN, "2147483648"}, {-16711936, "4278255360"}};
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettings, true));
+    for (size_t i = 0; i < std::size(cases); ++i)
+      reg.WriteInteger("I" + std::to_string(i), cases[i].value);
+    reg.CloseKey();
+  }
+  const std::string file = ReadFile(File());
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kSettings, false));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string name = "I" + std::to_string(i);
+    EXPECT_NE(file.find("<Value Name=\"" + name + "\" Type=\"1\">" + cases[i].text + "</Value>"),
+              std::string::npos)
+        << name;
+    EXPECT_EQ(reg.ReadInteger(name), cases[i].value) << name;
+  }
+}
+
+TEST_F(RegistryTest, ReadsAcceptOnlyTheirTypeAndWellFormedNumbers) {
+  struct Case {
+    const char* element;
+    std::optional<int32_t> integer;
+    std::optional<bool> boolean;
+    std::optional<std::string> string;
+  };
+  const Case cases[] = {
+      {"<Value Name=\"v\" Type=\"1\">4294967295</Value>", -1, true, std::nullopt},
+      {"<Value Name=\"v\" Type=\"1\">0</Value>", 0, false, std::nullopt},
+      {"<Value Name=\"v\" Type=\"1\">5</Value>", 5, true, std::nullopt},
+      {"<Value Name=\"v\" Type=\"1\">-5</Value>", -5, true, std::nullopt},
+      {"<Value Name=\"v\" Type=\"1\">-2147483648</Value>", INT32_MIN, true, std::nullopt},
+      {"<Value Name=\"v\" Type=\"1\"> 7\n</Value>", 7, true, std::nullopt},
+      {"<Value Name=\"v\" Type=\"1\">4294967296</Value>", std::nullopt, std::nullopt, std::nullopt},
+      {"<Value Name=\"v\" Type=\"1\">-2147483649</Value>", std::nullopt, std::nullopt, std::nullopt},
+      {"<Value Name=\"v\" Type=\"1\">12a</Value>", std::nullopt, std::nullopt, std::nullopt},
+      {"<Value Name=\"v\" Type=\"1\">-</Value>", std::nullopt, std::nullopt, std::nullopt},
+      {"<Value Name=\"v\" Type=\"1\"/>", std::nullopt, std::nullopt, std::nullopt},
+      {"<Value Name=\"v\" Type=\"2\">5</Value>", std::nullopt, std::nullopt, std::string("5")},
+      {"<Value Name=\"v\">5</Value>", std::nullopt, std::nullopt, std::nullopt},
+      {"<Value Name=\"v\" Type=\"3\">5</Value>", std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    Put(StoreWith(c.element));
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettings, false));
+    EXPECT_TRUE(reg.ValueExists("v"));
+    EXPECT_EQ(reg.ReadInteger("v"), c.integer);
+    EXPECT_EQ(reg.ReadBool("v"), c.boolean);
+    EXPECT_EQ(reg.ReadString("v"), c.string);
+    EXPECT_FALSE(reg.ValueExists("absent"));
+    EXPECT_EQ(reg.ReadInteger("absent"), std::nullopt);
+  }
+  EXPECT_TRUE(recorder_.shown.empty());
+}
+
+TEST_F(RegistryTest, StringsComeBackAsWritten) {
+  const std::string cases[] = {"",
+                               "<&>\"'",
+                               "Problème d'été à Noël — ü",
+                               "/home/moi/Documents/Sudokus/Problemes/",
+                               "a\r\nb\rc\td\n",
+                               "  ",
+                               "\x01\x1f\x7f\xc2\x80"};
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettings, true));
+    for (size_t i = 0; i < std::size(cases); ++i) reg.WriteString("S" + std::to_string(i), cases[i]);
+    reg.CloseKey();
+  }
+  // An empty string is a value element without text.
+  EXPECT_NE(ReadFile(File()).find("<Value Name=\"S0\" Type=\"2\"/>"), std::string::npos);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kSettings, false));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(reg.ReadString("S" + std::to_string(i)), cases[i]) << i;
+  EXPECT_TRUE(recorder_.shown.empty());
+}
+
+TEST_F(RegistryTest, BooleansAreTheIntegersZeroAndOne) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettings, true));
+    reg.WriteBool("Oui", true);
+    reg.WriteBool("Non", false);
+    reg.CloseKey();
+  }
+  const std::string file = ReadFile(File());
+  EXPECT_NE(file.find("<Value Name=\"Oui\" Type=\"1\">1</Value>"), std::string::npos);
+  EXPECT_NE(file.find("<Value Name=\"Non\" Type=\"1\">0</Value>"), std::string::npos);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kSettings, false));
+  EXPECT_EQ(reg.ReadBool("Oui"), true);
+  EXPECT_EQ(reg.ReadBool("Non"), false);
+}
+
+TEST_F(RegistryTest, NamesInOtherLetterCaseAreFoundAndUpdatedInPlace) {
+  Put("<XMLReg><Key Name=\"hkey_current_user\"><Key Name=\"SOFTWARE\"><Key Name=\"carrelunelaz\">"
+      "<Value Name=\"dimcase\" Type=\"1\">40</Value>"
+      "<Value Name=\"Clé\" Type=\"2\">x</Value>"
+      "</Key></Key></Key></XMLReg>");
+  {
+    TRegistry reg;
+    EXPECT_TRUE(reg.KeyExists(kSettings));
+    ASSERT_TRUE(reg.OpenKey(kSettings, false));
+    EXPECT_EQ(reg.ReadInteger("DimCase"), 40);
+    EXPECT_EQ(reg.ReadString("CLé"), "x");
+    reg.WriteInteger("DIMCASE", 52);
+    reg.WriteString("cLé", "y");
+    reg.WriteInteger("Nouveau", 1);
+    reg.CloseKey();
+  }
+  const std::string file = ReadFile(File());
+  EXPECT_EQ(Count(file, "<Key "), 3u) << file;
+  EXPECT_EQ(Count(file, "<Value "), 3u) << file;
+  EXPECT_NE(file.find("<Key Name=\"SOFTWARE\">"), std::string::npos) << file;
+  const auto dim = file.find("<Value Name=\"dimcase\" Type=\"1\">52</Value>");
+  const auto cle = file.find("<Value Name=\"Clé\" Type=\"2\">y</Value>");
+  const auto nouveau = file.find("<Value Name=\"Nouveau\"");
+  ASSERT_NE(dim, std::string::npos) << file;
+  ASSERT_NE(cle, std::string::npos) << file;
+  // Values keep the order in which they were first written.
+  EXPECT_LT(dim, cle);
+  EXPECT_LT(cle, nouveau);
+}
+
+TEST_F(RegistryTest, WhatOtherProgramsWroteSurvivesARewrite) {
+  Put("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n"
+      "<XMLReg Version=\"2\">\n"
+      "  <!-- notes de l'utilisateur -->\n"
+      "  <Key Name=\"HKEY_LOCAL_MACHINE\"><Value Name=\"z\" Type=\"1\">9</Value></Key>\n"
+      "  <Key Name=\"HKEY_CURRENT_USER\" Extra=\"e&amp;e\">\n"
+      "    <Key Name=\"Software\"><Key Name=\"CarreluneLaz\">\n"
+      "      <Note lang=\"fr\">garde-moi</Note>\n"
+      "      <Value Name=\"Bin\" Type=\"3\">00ff</Value>\n"
+      "    </Key></Key>\n"
+      "  </Key>\n"
+      "</XMLReg>\n");
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettings, false));
+    reg.WriteInteger("DimCase", 52);
+    reg.CloseKey();
+  }
+  const std::string file = ReadFile(File());
+  for (const char* kept :
+       {"<XMLReg Version=\"2\">", "<!-- notes de l'utilisateur -->",
+        "<Key Name=\"HKEY_LOCAL_MACHINE\">", "<Value Name=\"z\" Type=\"1\">9</Value>",
+        "Extra=\"e&amp;e\"", "<Note lang=\"fr\">garde-moi</Note>",
+        "<Value Name=\"Bin\" Type=\"3\">00ff</Value>",
+        "<Value Name=\"DimCase\" Type=\"1\">52</Value>"})
+    EXPECT_NE(file.find(kept), std::string::npos) << kept << "\n" << file;
+  EXPECT_EQ(file.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n", 0), 0u) << file;
+  EXPECT_TRUE(recorder_.shown.empty());
+}
+
+TEST_F(RegistryTest, NothingIsWrittenWithoutAChange) {
+  // No file: reading and closing create none.
+  {
+    TRegistry reg;
+    EXPECT_FALSE(reg.OpenKey(kSettings, false));
+    reg.CloseKey();
+  }
+  EXPECT_FALSE(fs::exists(File()));
+  // A hand-laid file: rewriting a value with the same content leaves its bytes.
+  const std::string original = StoreWith("<Value   Name=\"a\" Type=\"1\">7</Value>");
+  Put(original);
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettings, false));
+    reg.WriteInteger("A", 7);
+    reg.CloseKey();
+  }
+  EXPECT_EQ(ReadFile(File()), original);
+}
+
+TEST_F(RegistryTest, FileLivesUnderXdgConfigHomeElseHomeConfig) {
+  const struct {
+    const char* xdg;  // nullptr: unset
+    fs::path folder;
+  } cases[] = {
+      {"config", root_ / "config" / "carrelune"},
+      {nullptr, root_ / "home" / ".config" / "carrelune"},
+      {"", root_ / "home" / ".config" / "carrelune"},
+      {"relatif/config", root_ / "home" / ".config" / "carrelune"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xdg ? c.xdg : "(unset)");
+    fs::remove_all(root_ / "config");
+    fs::remove_all(root_ / "home" / ".config");
+    if (!c.xdg)
+      unsetenv("XDG_CONFIG_HOME");
+    else if (std::string(c.xdg) == "config")
+      setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    else
+      setenv("XDG_CONFIG_HOME", c.xdg, 1);
+    EXPECT_EQ(platform::RegistryFilePath(), (c.folder / "reg.xml").string());
+    TRegistry reg;
+    EXPECT_TRUE(fs::is_directory(c.folder));
+    ASSERT_TRUE(reg.OpenKey(kSettings, true));
+    reg.WriteInteger("DimCase", 52);
+    reg.CloseKey();
+    EXPECT_TRUE(fs::is_regular_file(c.folder / "reg.xml"));
+  }
+  EXPECT_FALSE(fs::exists("relatif"));
+}
+
+TEST_F(RegistryTest, MissingKeyIsOnlyCreatedWhenAsked) {
+  {
+    TRegistry reg;
+    EXPECT_FALSE(reg.KeyExists(kSettings));
+    EXPECT_FALSE(reg.OpenKey(kSettings, false));
+    EXPECT_EQ(reg.ReadInteger("DimCase"), std::nullopt);
+    EXPECT_THROW(reg.WriteInteger("DimCase", 52), platform::ERegistryException);
+  }
+  EXPECT_FALSE(fs::exists(File()));
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\CarreluneLaz\\Touches", true));
+    reg.WriteInteger("Touche0", 48);
+    reg.CloseKey();
+    EXPECT_TRUE(reg.KeyExists(kSettings));
+    // A failed open leaves no key open: the writes must not land in the last one.
+    ASSERT_TRUE(reg.OpenKey(kSettings, false));
+    EXPECT_FALSE(reg.OpenKey("Software\\Autre", false));
+    EXPECT_THROW(reg.WriteInteger("Perdu", 1), platform::ERegistryException);
+  }
+  TRegistry reg;
+  EXPECT_TRUE(reg.KeyExists("Software"));
+  EXPECT_FALSE(reg.KeyExists("Software\\Autre"));
+  ASSERT_TRUE(reg.OpenKey("SOFTWARE\\carrelunelaz\\touches", false));
+  EXPECT_EQ(reg.ReadInteger("Touche0"), 48);
+  ASSERT_TRUE(reg.OpenKey(kSettings, false));
+  EXPECT_FALSE(reg.ValueExists("Perdu"));
+}
+
+TEST_F(RegistryTest, TextThatCannotGoIntoTheFileIsRefusedAndTheStoreStaysReadable) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettings, true));
+    reg.WriteInteger("DimCase", 52);
+    EXPECT_THROW(reg.WriteString("CheminDefaut", "/home/\xe9t\xe9/"), platform::ERegistryException);
+    EXPECT_THROW(reg.WriteString("CheminDefaut", std::string("a\0b", 3)),
+                 platform::ERegistryException);
+    EXPECT_THROW(reg.WriteInteger("Mauvais\xff", 1), platform::ERegistryException);
+    reg.CloseKey();
+  }
+  TRegistry reg;
+  EXPECT_TRUE(recorder_.shown.empty());
+  ASSERT_TRUE(reg.OpenKey(kSettings, false));
+  EXPECT_EQ(reg.ReadInteger("DimCase"), 52);
+  EXPECT_FALSE(reg.ValueExists("CheminDefaut"));
+}
+
+TEST_F(RegistryTest, DamagedFileIsSetAsideOnceAndTheStoreStartsEmpty) {
+  const std::string cases[] = {
+      "<XMLReg><Key Name=\"HKEY_CURRENT_USER\">",    // cut short
+      "<Settings><Key Name=\"HKEY_CURRENT_USER\"/></Settings>",  // another root
+      "<XMLReg/><XMLReg/>",
+      "<XMLReg><Value Name=\"a\" Type=\"2\">\xe9t\xe9</Value></XMLReg>",  // not UTF-8
+      "",
+  };
+  const std::regex asideName(R"(reg\.xml\.illisible-\d{8}-\d{6})");
+  for (const std::string& damaged : cases) {
+    SCOPED_TRACE(damaged);
+    fs::remove_all(Folder());
+    recorder_.shown.clear();
+    Put(damaged);
+    {
+      TRegistry reg;
+      EXPECT_FALSE(reg.KeyExists("Software"));
+      EXPECT_FALSE(reg.OpenKey(kSettings, false));
+    }
+    const std::vector<std::string> entries = Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(std::regex_match(entries[0], asideName)) << entries[0];
+    EXPECT_EQ(ReadFile(Folder() / entries[0]), damaged);
+    ASSERT_EQ(recorder_.shown.size(), 1u);
+    const std::string& text = recorder_.shown[0].text;
+    EXPECT_NE(text.find(File().string()), std::string::npos) << text;
+    EXPECT_NE(text.find(entries[0]), std::string::npos) << text;
+    EXPECT_NE(text.find("valeurs par défaut"), std::string::npos) << text;
+
+    // The store now works from empty, and the user is not told again.
+    {
+      TRegistry reg;
+      ASSERT_TRUE(reg.OpenKey(kSettings, true));
+      reg.WriteInteger("DimCase", 52);
+      reg.CloseKey();
+    }
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettings, false));
+    EXPECT_EQ(reg.ReadInteger("DimCase"), 52);
+    EXPECT_EQ(recorder_.shown.size(), 1u);
+  }
+}
+
+TEST_F(RegistryTest, ASecondDamagedFileDoesNotReplaceTheFirstSetAside) {
+  Put("<premier");
+  { TRegistry reg; }
+  Put("<second");
+  { TRegistry reg; }
+  const std::vector<std::string> entries = Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  std::vector<std::string> contents{ReadFile(Folder() / entries[0]),
+                                    ReadFile(Folder() / entries[1])};
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<std::string>{"<premier", "<second"}));
+  EXPECT_EQ(recorder_.shown.size(), 2u);
+}
+
+TEST_F(RegistryTest, FailedWriteLeavesTheOldFileAndIsReported) {
+  const std::string original = StoreWith("<Value Name=\"DimCase\" Type=\"1\">40</Value>");
+  Put(original);
+
+  const struct Way {
+    const char* name;
+    std::function<void()> arm, disarm;
+    std::function<bool()> intact;
+    std::function<void()> cleanup;
+  } ways[] = {
+      {"fichier trop grand",
+       [] {
+         // The new file outgrows the size limit while the old one is within it.
+         signal(SIGXFSZ, SIG_IGN);
+         rlimit limit{};
+         getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = 4096;
+         setrlimit(RLIMIT_FSIZE, &limit);
+       },
+       [] {
+         rlimit limit{};
+         getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = limit.rlim_max;
+         setrlimit(RLIMIT_FSIZE, &limit);
+         signal(SIGXFSZ, SIG_DFL);
+       },
+       [&] { return ReadFile(File()) == original; }, [] {}},
+      {"nom pris par un dossier",
+       [this] {
+         fs::remove(File());
+         fs::create_directory(File());
+         WriteFile(File() / "dedans", "x");
+       },
+       [] {}, [this] { return ReadFile(File() / "dedans") == "x"; },
+       [&] {
+         fs::remove_all(File());
+         WriteFile(File(), original);
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    std::optional<platform::EInOutError> failure;
+    auto reg = std::make_unique<TRegistry>();
+    ASSERT_TRUE(reg->OpenKey(kSettings, false));
+    reg->WriteInteger("DimCase", 52);
+    reg->WriteString("Long", std::string(20000, 'x'));
+    way.arm();
+    try {
+      reg->CloseKey();
+    } catch (const platform::EInOutError& e) {
+      failure = e;
+    }
+    reg.reset();  // the destructor tries again and must swallow the failure
+    way.disarm();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_NE(std::string(failure->what()).find(File().string()), std::string::npos)
+        << failure->what();
+    EXPECT_TRUE(way.intact());
+    EXPECT_EQ(Entries(), std::vector<std::string>{"reg.xml"});
+    way.cleanup();
+  }
+
+  // A write that succeeds replaces the file and leaves nothing beside it.
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettings, false));
+    EXPECT_EQ(reg.ReadInteger("DimCase"), 40);
+    reg.WriteInteger("DimCase", 52);
+    reg.CloseKey();
+  }
+  EXPECT_EQ(Entries(), std::vector<std::string>{"reg.xml"});
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kSettings, false));
+  EXPECT_EQ(reg.ReadInteger("DimCase"), 52);
+}
+
+}  // namespace

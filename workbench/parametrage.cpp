@@ -1,0 +1,161 @@
+#include "workbench/parametrage.h"
+
+namespace parametrage {
+
+int32_t DimCase, dimBord, dimBordRight, dimEtroit, dimLarge;
+int32_t TailleHorizontaleForm, TailleVerticaleForm;
+
+int32_t CouleurGrand, CouleurPetit, CouleurFixe, CouleurSurbrillance, CouleurTuple1,
+    CouleurNonTuple, CouleurTuple2, CouleurTuple3, CouleurTuple4, CouleurHorsJeu;
+
+std::string PoliceGrandCaracteres;
+int32_t TailPoliceGrand;
+bool BoldGrand;
+int32_t SizeXGrandChiffre, SizeYGrandChiffre, PosXGrandChiffre, PosYGrandChiffre,
+    CntrXGrandChiffre, PosXGrandCurs0, PosXGrandCurs1, PosYGrandCurs, HauteurGrandCurs;
+
+std::string PolicePetitCaracteres;
+int32_t TailPolicePetit;
+bool BoldPetit;
+int32_t SizeXPetitChiffre, SizeYPetitChiffre;
+TPosChiffres PosXChiffre, PosYChiffre;
+int32_t CntrXPetitChiffreG, CntrXPetitChiffreM, CntrXPetitChiffreD;
+TPosXCurs PosXPetitCurs;
+TPosYCurs PosYPetitCurs;
+int32_t HauteurPetitCurs;
+
+std::string tmpPoliceGrandCaracteres, tmpPolicePetitCaracteres;
+int32_t tmpTailPoliceGrand, tmpTailPolicePetit;
+bool tmpBoldGrand, tmpBoldPetit;
+int32_t tmpSizeXGrandChiffre, tmpSizeYGrandChiffre, tmpPosXGrandChiffre, tmpPosYGrandChiffre,
+    tmpCntrXGrandChiffre, tmpPosXGrandCurs0, tmpPosXGrandCurs1, tmpPosYGrandCurs,
+    tmpHauteurGrandCurs;
+int32_t tmpSizeXPetitChiffre, tmpSizeYPetitChiffre;
+TPosChiffres tmpPosXChiffre, tmpPosYChiffre;
+int32_t tmpCntrXPetitChiffreG, tmpCntrXPetitChiffreM, tmpCntrXPetitChiffreD;
+TPosXCurs tmpPosXPetitCurs;
+TPosYCurs tmpPosYPetitCurs;
+int32_t tmpHauteurPetitCurs;
+
+int32_t EspaceLettreAvecGrille;
+bool VerifSequentiels;
+bool AfficherlettresChiffres;
+
+int32_t PrtLargeurTotale, PrtTraitEpais, PrtTraitFin, PrtLargeurCase;
+std::string PrtPolice;
+int32_t PrtFont_Taille_Pb, PrtFont_Taille_Petit, PrtFont_Taille_Grand, PrtMargeHaute,
+    PrtTop_Nom_Pb;
+
+uint16_t touchebksp, touchetab, toucheflgch, toucheflht, touchefldr, toucheflbas, touchesuppr;
+uint16_t touche0, touche1, touche2, touche3, touche4, touche5, touche6, touche7, touche8, touche9;
+uint16_t touchepad0, touchepad1, touchepad2, touchepad3, touchepad4, touchepad5, touchepad6,
+    touchepad7, touchepad8, touchepad9;
+uint16_t TouchePlus, TouchePlusPad, ToucheMoinsPad, toucheX, ToucheSlash, ToucheSlashPad,
+    ToucheSupprPad, ToucheSurbrillance, ToucheN_Tuples, toucheBidon;
+
+bool ProblemeModifie = false;
+bool EnTrainDeDefaire = false;
+bool ResizingForm = false;
+
+void AffecterValeursParDefaut() {
+  DimCase = DftDimCase;
+  dimBord = DftDimBord;
+  dimBordRight = DftDimBordRight;
+  dimEtroit = DftDimEtroit;
+  dimLarge = DftDimLarge;
+  TailleHorizontaleForm = DftTailleHorizontaleForm;
+  TailleVerticaleForm = DftTailleVerticaleForm;
+
+  CouleurGrand = DfltCouleurGrand;
+  CouleurPetit = DfltCouleurPetit;
+  CouleurFixe = DfltCouleurFixe;
+  CouleurSurbrillance = DfltCouleurSurbrillance;
+  CouleurTuple1 = DfltCouleurTuple1;
+  CouleurNonTuple = DfltCouleurNonTuple;
+  CouleurTuple2 = DfltCouleurTuple2;
+  CouleurTuple3 = DfltCouleurTuple3;
+  CouleurTuple4 = DfltCouleurTuple4;
+  CouleurHorsJeu = DfltCouleurHorsJeu;
+
+  PoliceGrandCaracteres = DfltPoliceGrandCaracteres;
+  TailPoliceGrand = DfltTailPoliceGrand;
+  BoldGrand = DfltBoldGrand;
+  SizeXGrandChiffre = DfltSizeXGrandChiffre;
+  SizeYGrandChiffre = DfltSizeYGrandChiffre;
+  PosXGrandChiffre = DfltPosXGrandChiffre;
+  PosYGrandChiffre = DfltPosYGrandChiffre;
+  CntrXGrandChiffre = DfltCntrXGrandChiffre;
+  PosXGrandCurs0 = DfltPosXGrandCurs0;
+  PosXGrandCurs1 = DfltPosXGrandCurs1;
+  PosYGrandCurs = DfltPosYGrandCurs;
+  HauteurGrandCurs = DfltHauteurGrandCurs;
+
+  PolicePetitCaracteres = DfltPolicePetitCaracteres;
+  TailPolicePetit = DfltTailPolicePetit;
+  BoldPetit = DfltBoldPetit;
+  SizeXPetitChiffre = DfltSizeXPetitChiffre;
+  SizeYPetitChiffre = DfltSizeYPetitChiffre;
+  PosXChiffre = DfltPosXChiffre;
+  PosYChiffre = DfltPosYChiffre;
+  CntrXPetitChiffreG = DfltCntrXPetitChiffreG;
+  CntrXPetitChiffreM = DfltCntrXPetitChiffreM;
+  CntrXPetitChiffreD = DfltCntrXPetitChiffreD;
+  PosXPetitCurs = DfltPosXPetitCurs;
+  PosYPetitCurs = DfltPosYPetitCurs;
+  HauteurPetitCurs = DfltHauteurPetitCurs;
+
+  EspaceLettreAvecGrille = DfltEspaceLettresAvecGrilles;
+  VerifSequentiels = DfltVerifSequentiels;
+  AfficherlettresChiffres = DfltAfficherlettresChiffres;
+
+  PrtLargeurTotale = DftPrtLargeurTotale;
+  PrtTraitEpais = DftPrtTraitEpais;
+  PrtTraitFin = DftPrtTraitFin;
+  PrtLargeurCase = DftPrtLargeurCase;
+  PrtPolice = DftPrtPolice;
+  PrtFont_Taille_Pb = DftPrtFont_Taille_Pb;
+  PrtFont_Taille_Petit = DftPrtFont_Taille_Petit;
+  PrtFont_Taille_Grand = DftPrtFont_Taille_Grand;
+  PrtMargeHaute = DftPrtMargeHaute;
+  PrtTop_Nom_Pb = DftPrtTop_Nom_Pb;
+
+  touchebksp = dfttouchebksp;
+  touchetab = dfttouchetab;
+  toucheflgch = dfttoucheflgch;
+  toucheflht = dfttoucheflht;
+  touchefldr = dfttouchefldr;
+  toucheflbas = dfttoucheflbas;
+  touchesuppr = dfttouchesuppr;
+  touche0 = dfttouche0;
+  touche1 = dfttouche1;
+  touche2 = dfttouche2;
+  touche3 = dfttouche3;
+  touche4 = dfttouche4;
+  touche5 = dfttouche5;
+  touche6 = dfttouche6;
+  touche7 = dfttouche7;
+  touche8 = dfttouche8;
+  touche9 = dfttouche9;
+  touchepad0 = dfttouchepad0;
+  touchepad1 = dfttouchepad1;
+  touchepad2 = dfttouchepad2;
+  touchepad3 = dfttouchepad3;
+  touchepad4 = dfttouchepad4;
+  touchepad5 = dfttouchepad5;
+  touchepad6 = dfttouchepad6;
+  touchepad7 = dfttouchepad7;
+  touchepad8 = dfttouchepad8;
+  touchepad9 = dfttouchepad9;
+  TouchePlus = dfttoucheplus;
+  TouchePlusPad = dfttouchepluspad;
+  ToucheMoinsPad = dfttouchemoinspad;
+  toucheX = dftToucheX;
+  ToucheSlash = dftToucheSlash;
+  ToucheSlashPad = dfttoucheslashpad;
+  ToucheSupprPad = dftToucheSupprPad;
+  ToucheSurbrillance = dftToucheSurbrillance;
+  ToucheN_Tuples = dftToucheN_Tuples;
+  toucheBidon = dfttoucheBidon;
+}
+
+}  // namespace parametrage

@@ -1,0 +1,139 @@
+// The main window: the grid of 81 cells, its menus, and the state of the
+// workbench that every command reads and writes.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/forms.h"
+#include "workbench/classetcase.h"
+
+// One undo entry.
+struct TDefaire {
+  uint8_t TypDefaire = 0;
+  uint8_t CaseDefaire = 0;
+  uint8_t ChiffreDefaire = 0;
+  uint8_t nbCasesADefaire = 0;
+  std::vector<uint8_t> CasesADefaire;
+};
+
+constexpr int MaxDefaire = 20;
+
+// One cell's contents carried across a rebuild of the grid.
+struct TTempoCase {
+  std::string Afficher;
+  std::string Ignorer;
+  std::string Couleur;
+  bool Fixe = false;
+};
+
+class TForm1;
+
+// --- Process-wide state of the main window ----------------------------------
+extern TForm1* Form1;
+extern std::array<std::unique_ptr<TCase>, 81> tabCase;
+extern int32_t CaseActive;
+extern std::string DossierApplication, DossierDocuments, DossierUtilisateur, LigneCommande;
+extern int32_t MargeGauche, MargeHaute;
+extern bool PremierAffichage, PremiereCreation;
+extern bool FermetureDemandee, CorrectionDemandee;
+extern bool Exclamation, GererPlus, GererMoins, GererNTuples;
+extern std::string NomFichierDeBase, NomFichierATraiter, NomProbleme, CheminProblemes, MemoireMemo;
+extern std::array<std::string, 6> MRU;
+extern std::array<TDefaire, MaxDefaire> ADefaire;
+extern int32_t nbADefaire;
+extern std::array<uint16_t, 36> TableLocaleTouches;
+extern std::array<uint16_t, 36> TableInternTouches;
+
+class TForm1 : public platform::TForm {
+public:
+  // Builds the window from its form resource; building it runs FormCreate.
+  TForm1();
+  ~TForm1() override;
+
+  // Window events.
+  void FormCreate();
+  void FormActivate();
+  void FormResize();
+  void FormPaint();
+  bool FormCloseQuery();
+  void FormDestroy();
+  bool FormKeyDown(uint16_t Key, platform::TShiftState Shift);
+
+  // Grid layout and labels.
+  void AfficherGrille();
+  void procAfficherLettresChiffres();
+  void procEffacerLettresChiffres();
+  void Set_Modifie();
+  static std::string GetUserPath();
+  void CaseMouseDown(platform::TImage& Sender, platform::TMouseButton Button,
+                     platform::TShiftState Shift, int32_t X, int32_t Y);
+
+  // Settings store.
+  bool CreerRegistre();
+  void ChargerRegistre();
+  void MiseAJourRegistre();
+  void MiseAJourRegistreMRU();
+
+  // Key translation table.
+  void CreerTabloTouches();
+  static void quicksort(std::array<uint16_t, 36>& TableauOriginal,
+                        std::array<uint16_t, 36>& TableauInterne, int32_t l, int32_t r);
+  static int32_t dichotoWord(const std::array<uint16_t, 36>& tablo, uint16_t achercher);
+
+  // Solving aids.
+  bool RechercherSiYaDesSequentiels();
+  void NTuples(int32_t genre);
+
+  // Undo ring.
+  void FillDefaire(uint8_t Typ, uint8_t Chif, uint8_t LaCase, const std::vector<uint8_t>& ListeCases);
+  void ViderDefaire();
+  int32_t CompterCasesA1();
+  int32_t CollecterCasesA1(std::vector<uint8_t>& ListeCases);
+  bool ComparerCasesA1(const std::vector<uint8_t>& ListeCases);
+  void DefaireChiffre(uint8_t Typ, uint8_t Chif, uint8_t LaCase);
+
+  static std::string ExtractNomProbleme(const std::string& FileName);
+
+  // Menu commands.
+  void MenuNouveauClick();
+  void MenuOuvrirClick();
+  void MenuImpressionTelQuelClick();
+  void MenuImpressionOrigineClick();
+  void MenuImpressionViergeClick();
+  void MenuEnregistrerClick();
+  void MenuCorrigerClick();
+  void MenuEnregSousClick();
+  void MenuCommentaireClick();
+  void MenuQuitterClick();
+  void MenuMRUClick(int i);
+  void MenuEditionClick();
+  void MenuDernModifClick();
+  void MenuAnnulToutCaseClick();
+  void MenuEvidentClick();
+  void MenuInfoSequentielClick();
+  void MenuTVPClick();
+  void MenuChiffreClick(int n);
+  void MenuHighlightPlusClick();
+  void MenuNtuplesLignesClick();
+  void MenuNTuplesColonnesClick();
+  void MenuNTuplesSecteursClick();
+  void MenuVerifTermineClick();
+  void MenuCreerInstantaneClick();
+  void MenuOuvrirInstantaneClick();
+  void MenuSupprInstantaneClick();
+  void MenuModeEmploiClick();
+  void MenuConfigClavierClick();
+  void MenuParametresClick();
+  void MenuTelechargerClick();
+  void MenuAproposClick();
+
+  // Controls of the form.
+  platform::TPanel Panel1() const { return Panel("Panel1"); }
+  platform::TLabel LblSdqi() const { return Label("LblSdqi"); }
+  platform::TLabel CptSdqi() const { return Label("CptSdqi"); }
+  platform::TMenuItem Menu(const std::string& name) const { return MenuItem(name); }
+  platform::TMenuItem MenuMRU(int i) const { return MenuItem("MenuMRU" + std::to_string(i)); }
+};

@@ -1,0 +1,146 @@
+// Keyboard and mouse: the key translation table and the dispatch of keys
+// and clicks to the current cell.
+#include "platform/dialogs.h"
+#include "platform/strtoint.h"
+#include "workbench/parametrage.h"
+#include "workbench/tableau.h"
+
+using namespace parametrage;
+
+void TForm1::CreerTabloTouches() {
+  const uint16_t locales[36] = {
+      touchebksp, touchetab,  toucheflgch, toucheflht, touchefldr, toucheflbas, touchesuppr,
+      touche0,    touche1,    touche2,     touche3,    touche4,    touche5,     touche6,
+      touche7,    touche8,    touche9,     touchepad0, touchepad1, touchepad2,  touchepad3,
+      touchepad4, touchepad5, touchepad6,  touchepad7, touchepad8, touchepad9,  TouchePlus,
+      TouchePlusPad, ToucheSupprPad, ToucheMoinsPad, ToucheSlashPad, ToucheSlash,
+      ToucheSurbrillance, ToucheN_Tuples, toucheX};
+  const uint16_t internes[36] = {
+      IntToucheBksp, IntToucheTab, Inttoucheflgch, Inttoucheflht, Inttouchefldr, Inttoucheflbas,
+      IntToucheSuppr, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 48, 49, 50, 51, 52, 53, 54, 55, 56,
+      57, IntTouchePlus, IntTouchePlus, IntToucheSuppr, IntToucheMoins, IntToucheSlash,
+      IntToucheSlash, IntToucheSurbrillance, IntToucheN_Tuples, IntToucheMoins};
+  for (size_t i = 0; i < 36; ++i) {
+    TableLocaleTouches[i] = locales[i];
+    TableInternTouches[i] = internes[i];
+  }
+  quicksort(TableLocaleTouches, TableInternTouches, 0, MAX_TOUCHES - 1);
+}
+
+// This partition scheme decides which pair a shared user code finds: keep it.
+void TForm1::quicksort(std::array<uint16_t, 36>& TableauOriginal,
+                       std::array<uint16_t, 36>& TableauInterne, int32_t l, int32_t r) {
+  int32_t i = l, j = r;
+  const uint16_t pivot = TableauOriginal[size_t((l + r) / 2)];
+  do {
+    while (TableauOriginal[size_t(i)] < pivot) ++i;
+    while (TableauOriginal[size_t(j)] > pivot) --j;
+    if (i <= j) {
+      std::swap(TableauOriginal[size_t(i)], TableauOriginal[size_t(j)]);
+      std::swap(TableauInterne[size_t(i)], TableauInterne[size_t(j)]);
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  if (j > l) quicksort(TableauOriginal, TableauInterne, l, j);
+  if (i < r) quicksort(TableauOriginal, TableauInterne, i, r);
+}
+
+int32_t TForm1::dichotoWord(const std::array<uint16_t, 36>& tablo, uint16_t achercher) {
+  int32_t low = 0, high = int32_t(tablo.size()) - 1;
+  while (low <= high) {
+    const int32_t middle = (low + high) / 2;
+    if (tablo[size_t(middle)] == achercher) return middle;
+    if (tablo[size_t(middle)] > achercher) high = middle - 1;
+    else low = middle + 1;
+  }
+  return -1;
+}
+
+namespace {
+void RemettreToutesCouleurs() {
+  for (auto& c : tabCase) c->mettreEnSurbrillance(IntTouche0);
+}
+
+// Moves the current cell to the next (pas = 1) or previous (pas = -1) cell
+// that is not a given; at the ends of the grid nothing moves.
+void AllerCaseNonFixe(int32_t pas) {
+  int32_t n = CaseActive + pas;
+  while (n >= 0 && n <= 80 && tabCase[size_t(n)]->GetFixe()) n += pas;
+  if (n < 0 || n > 80) return;
+  tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOff);
+  CaseActive = n;
+  tabCase[size_t(n)]->Set_Coordonnees(0, 0);
+  tabCase[size_t(n)]->Set_Cursor(TCaseOn);
+}
+}  // namespace
+
+bool TForm1::FormKeyDown(uint16_t Key, platform::TShiftState Shift) {
+  const int32_t idx = dichotoWord(TableLocaleTouches, Key);
+  if (idx < 0) return false;
+  const uint16_t k = TableInternTouches[size_t(idx)];
+  TCase& active = *tabCase[size_t(CaseActive)];
+  if (k >= IntTouche0 && k <= IntTouche9) {
+    if (Exclamation) {
+      Exclamation = false;
+      if (k == IntTouche0) {
+        RemettreToutesCouleurs();
+      } else if (VerifSequentiels && RechercherSiYaDesSequentiels()) {
+        platform::ShowMessage("Il reste des cases solubles séquentiellement");
+      } else {
+        for (auto& c : tabCase) {
+          c->mettreEnSurbrillance(IntTouche0);
+          c->mettreEnSurbrillance(k);
+        }
+      }
+    } else if (GererPlus) {
+      if (k == IntTouche0) return false;
+      GererPlus = GererMoins = false;
+      active.RevaliderChiffre(k, active.ChiffresAIgnorer());
+    } else if (GererMoins) {
+      if (k == IntTouche0) return false;
+      GererMoins = GererPlus = false;
+      active.InvaliderChiffre(k);
+    } else if (GererNTuples) {
+      GererNTuples = false;
+      if (k == IntTouche1) NTuples(1);
+      else if (k == IntTouche2) NTuples(2);
+      else if (k == IntTouche3) NTuples(3);
+      else RemettreToutesCouleurs();
+    } else {
+      if (k == IntTouche0) return false;
+      active.AddChar(k);
+      ProblemeModifie = true;
+    }
+    return false;
+  }
+  switch (k) {
+    case Inttoucheflgch:
+    case Inttoucheflht:
+    case Inttouchefldr:
+    case Inttoucheflbas: active.GestCurseur(k); break;
+    case IntToucheBksp:
+    case IntToucheSuppr: active.GestEffacement(k); break;
+    case IntToucheSlash: active.Barrer(); break;
+    case IntToucheTab: AllerCaseNonFixe((Shift & platform::ssShift) ? -1 : 1); break;
+    case IntToucheSurbrillance: Exclamation = true; break;
+    case IntTouchePlus: GererPlus = true; break;
+    case IntToucheMoins: GererMoins = true; break;
+    case IntToucheN_Tuples: GererNTuples = true; break;
+    default: break;
+  }
+  // The handler never marks the key as handled, except Tab, which would
+  // otherwise also move the keyboard focus between the window's widgets.
+  return k == IntToucheTab;
+}
+
+void TForm1::CaseMouseDown(platform::TImage& Sender, platform::TMouseButton, platform::TShiftState,
+                           int32_t X, int32_t Y) {
+  const int32_t n = platform::StrToInt(Sender.Name().substr(8));
+  if (n < 0 || n > 80) return;
+  if (tabCase[size_t(n)]->GetFixe()) return;
+  tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOff);
+  CaseActive = n;
+  tabCase[size_t(n)]->Set_Coordonnees(X, Y);
+  tabCase[size_t(n)]->Set_Cursor(TCaseOn);
+}
