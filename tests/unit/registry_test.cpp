@@ -306,6 +306,9 @@ TEST_F(RegistryTest, FileLivesUnderXdgConfigHomeElseHomeConfig) {
       {"", root_ / "home" / ".config" / "carrelune"},
       {"relatif/config", root_ / "home" / ".config" / "carrelune"},
   };
+  // A relative XDG_CONFIG_HOME would be taken from the current folder.
+  const fs::path cwd = fs::current_path();
+  fs::current_path(root_);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.xdg ? c.xdg : "(unset)");
     fs::remove_all(root_ / "config");
@@ -324,7 +327,8 @@ TEST_F(RegistryTest, FileLivesUnderXdgConfigHomeElseHomeConfig) {
     reg.CloseKey();
     EXPECT_TRUE(fs::is_regular_file(c.folder / "reg.xml"));
   }
-  EXPECT_FALSE(fs::exists("relatif"));
+  fs::current_path(cwd);
+  EXPECT_FALSE(fs::exists(root_ / "relatif"));
 }
 
 TEST_F(RegistryTest, MissingKeyIsOnlyCreatedWhenAsked) {
