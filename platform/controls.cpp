@@ -39,7 +39,10 @@ int RequestedSize(GtkWidget* w, bool width) {
 }  // namespace
 
 std::string TControl::Name() const {
-  const char* n = w_ ? gtk_widget_get_name(w_) : nullptr;
+  if (!w_) return "";
+  // Widgets of a form resource are named by their id there.
+  const char* n = gtk_buildable_get_name(GTK_BUILDABLE(w_));
+  if (!n) n = gtk_widget_get_name(w_);
   return n ? n : "";
 }
 

@@ -54,8 +54,15 @@ TForm1::TForm1() : platform::TForm("/carrelune/tableau.ui", "Form1") {
   Handler("MenuEvidentClick", [this] { MenuEvidentClick(); });
   Handler("MenuInfoSequentielClick", [this] { MenuInfoSequentielClick(); });
   Handler("MenuTVPClick", [this] { MenuTVPClick(); });
-  for (int n = 1; n <= 9; ++n)
-    Handler("MenuChiffre" + std::to_string(n) + "Click", [this, n] { MenuChiffreClick(n); });
+  Handler("MenuChiffre1Click", [this] { MenuChiffre1Click(); });
+  Handler("MenuChiffre2Click", [this] { MenuChiffre2Click(); });
+  Handler("MenuChiffre3Click", [this] { MenuChiffre3Click(); });
+  Handler("MenuChiffre4Click", [this] { MenuChiffre4Click(); });
+  Handler("MenuChiffre5Click", [this] { MenuChiffre5Click(); });
+  Handler("MenuChiffre6Click", [this] { MenuChiffre6Click(); });
+  Handler("MenuChiffre7Click", [this] { MenuChiffre7Click(); });
+  Handler("MenuChiffre8Click", [this] { MenuChiffre8Click(); });
+  Handler("MenuChiffre9Click", [this] { MenuChiffre9Click(); });
   Handler("MenuHighlightPlusClick", [this] { MenuHighlightPlusClick(); });
   Handler("MenuNtuplesLignesClick", [this] { MenuNtuplesLignesClick(); });
   Handler("MenuNTuplesColonnesClick", [this] { MenuNTuplesColonnesClick(); });

@@ -31,6 +31,19 @@ struct TTempoCase {
 
 class TForm1;
 
+// Results of the end-of-game verification.
+constexpr int32_t TermineOui = 0;
+constexpr int32_t ErreurNonTermine = 1;
+constexpr int32_t ErreurPasLaSolution = 2;
+
+// Region kinds of the n-tuple search, and its two tests.
+constexpr int32_t EnLigne = 1;
+constexpr int32_t EnColonne = 2;
+constexpr int32_t EnSecteur = 3;
+constexpr int32_t TypeRechercheNPA = 1;
+constexpr int32_t TypeRechercheTSDLC = 2;
+constexpr int32_t limAffCoul = 4;
+
 // --- Process-wide state of the main window ----------------------------------
 extern TForm1* Form1;
 extern std::array<std::unique_ptr<TCase>, 81> tabCase;
@@ -46,6 +59,10 @@ extern std::array<TDefaire, MaxDefaire> ADefaire;
 extern int32_t nbADefaire;
 extern std::array<uint16_t, 36> TableLocaleTouches;
 extern std::array<uint16_t, 36> TableInternTouches;
+// The n-tuple groups of the region being coloured.
+extern std::array<std::array<int32_t, 9>, 4> tabAffCoulChiff;
+extern std::array<std::array<int32_t, 9>, 4> tabAffCoulCases;
+extern int32_t nbAffCoul;
 
 class TForm1 : public platform::TForm {
 public:
@@ -84,8 +101,31 @@ public:
   static int32_t dichotoWord(const std::array<uint16_t, 36>& tablo, uint16_t achercher);
 
   // Solving aids.
+  using TListeCases = std::array<int32_t, 9>;
+  static void LesCasesDeLaLigne(int32_t Ligne, TListeCases& ch);
+  static void LesCasesDeLaColonne(int32_t Colonne, TListeCases& ch);
+  static void LesCasesDuSecteur(int32_t Secteur, TListeCases& ch);
+  static void LesCasesDeLaLigneDUneCase(int32_t LaCase, TListeCases& ch);
+  static void LesCasesDeLaColonneDUneCase(int32_t LaCase, TListeCases& ch);
+  static void LesCasesDuSecteurDUneCase(int32_t LaCase, TListeCases& ch);
+  std::string ChiffresNonVisibles(int32_t LaCase);
+  std::string ChiffresNonVisiblesExcl(int32_t LaCase);
   bool RechercherSiYaDesSequentiels();
-  void NTuples(int32_t genre);
+  // The guard of the candidates, n-tuple and one-digit highlight commands:
+  // true (after telling the user) when they must not run.
+  bool RefusSequentiel();
+  int32_t VerifierTermine();
+  bool CntlCasesOntUnSeulChiffre();
+  bool CntlPasDoublonsChiffres();
+  void ChiffreNClick(const platform::TMenuItem& Sender);
+
+  // N-tuples.
+  void NTuples(int32_t sens);
+  bool TrouverLesNTuples(int32_t typeRecherche, TListeCases& Cases);
+  bool NullePartAilleurs(std::vector<int32_t> ChiffresATester, TListeCases& Cases);
+  bool ToutSeulsDansLeurCase(std::vector<int32_t> ChiffresATester, TListeCases& Cases);
+  void AfficherCouleurs(TListeCases listeCase);
+  static int32_t Dans(const TListeCases& tabl, int32_t ch);
 
   // Undo ring.
   void FillDefaire(uint8_t Typ, uint8_t Chif, uint8_t LaCase, const std::vector<uint8_t>& ListeCases);
@@ -115,7 +155,15 @@ public:
   void MenuEvidentClick();
   void MenuInfoSequentielClick();
   void MenuTVPClick();
-  void MenuChiffreClick(int n);
+  void MenuChiffre1Click();
+  void MenuChiffre2Click();
+  void MenuChiffre3Click();
+  void MenuChiffre4Click();
+  void MenuChiffre5Click();
+  void MenuChiffre6Click();
+  void MenuChiffre7Click();
+  void MenuChiffre8Click();
+  void MenuChiffre9Click();
   void MenuHighlightPlusClick();
   void MenuNtuplesLignesClick();
   void MenuNTuplesColonnesClick();

@@ -12,15 +12,7 @@ void TForm1::MenuCorrigerClick() {}
 void TForm1::MenuEnregSousClick() {}
 void TForm1::MenuCommentaireClick() {}
 void TForm1::MenuMRUClick(int) {}
-void TForm1::MenuEvidentClick() {}
-void TForm1::MenuInfoSequentielClick() {}
-void TForm1::MenuTVPClick() {}
-void TForm1::MenuChiffreClick(int) {}
 void TForm1::MenuHighlightPlusClick() {}
-void TForm1::MenuNtuplesLignesClick() {}
-void TForm1::MenuNTuplesColonnesClick() {}
-void TForm1::MenuNTuplesSecteursClick() {}
-void TForm1::MenuVerifTermineClick() {}
 void TForm1::MenuCreerInstantaneClick() {}
 void TForm1::MenuOuvrirInstantaneClick() {}
 void TForm1::MenuSupprInstantaneClick() {}
@@ -29,5 +21,3 @@ void TForm1::MenuConfigClavierClick() {}
 void TForm1::MenuParametresClick() {}
 void TForm1::MenuTelechargerClick() {}
 void TForm1::MenuAproposClick() {}
-bool TForm1::RechercherSiYaDesSequentiels() { return false; }
-void TForm1::NTuples(int32_t) {}

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <sstream>
 
 #include "platform/dialogs.h"
@@ -57,6 +56,16 @@ size_t Count(const std::string& haystack, const std::string& needle) {
        at = haystack.find(needle, at + 1))
     ++n;
   return n;
+}
+
+// reg.xml.illisible-YYYYMMDD-HHMMSS
+bool IsSetAsideName(const std::string& name) {
+  const std::string prefix = "reg.xml.illisible-";
+  if (name.rfind(prefix, 0) != 0 || name.size() != prefix.size() + 15) return false;
+  for (size_t i = prefix.size(); i < name.size(); ++i)
+    if (i == prefix.size() + 8 ? name[i] != '-' : !isdigit(static_cast<unsigned char>(name[i])))
+      return false;
+  return true;
 }
 
 class RegistryTest : public ::testing::Test {
@@ -386,7 +395,6 @@ TEST_F(RegistryTest, DamagedFileIsSetAsideOnceAndTheStoreStartsEmpty) {
       "<XMLReg><Value Name=\"a\" Type=\"2\">\xe9t\xe9</Value></XMLReg>",  // not UTF-8
       "",
   };
-  const std::regex asideName(R"(reg\.xml\.illisible-\d{8}-\d{6})");
   for (const std::string& damaged : cases) {
     SCOPED_TRACE(damaged);
     fs::remove_all(Folder());
@@ -399,7 +407,7 @@ TEST_F(RegistryTest, DamagedFileIsSetAsideOnceAndTheStoreStartsEmpty) {
     }
     const std::vector<std::string> entries = Entries();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_TRUE(std::regex_match(entries[0], asideName)) << entries[0];
+    EXPECT_TRUE(IsSetAsideName(entries[0])) << entries[0];
     EXPECT_EQ(ReadFile(Folder() / entries[0]), damaged);
     ASSERT_EQ(recorder_.shown.size(), 1u);
     const std::string& text = recorder_.shown[0].text;
