@@ -77,7 +77,8 @@ void AllerCaseNonFixe(int32_t pas) {
 
 bool TForm1::FormKeyDown(uint16_t Key, platform::TShiftState Shift) {
   const int32_t idx = dichotoWord(TableLocaleTouches, Key);
-  if (idx < 0) return false;
+  // Before the first paint there is no cell for a key to act on.
+  if (idx < 0 || !tabCase[size_t(CaseActive)]) return false;
   const uint16_t k = TableInternTouches[size_t(idx)];
   TCase& active = *tabCase[size_t(CaseActive)];
   if (k >= IntTouche0 && k <= IntTouche9) {
