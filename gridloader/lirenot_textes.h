@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lirenot {
 
 // Positions are 1-based as in the scanners' steps. They are kept wider than
@@ -69,6 +73,31 @@ class Page {
   mutable Position cacheNul_ = 0;
 };
 
+// memmem, made for pages full of the markers' first bytes ("<", a quote):
+// a position is compared in full only when its first and last bytes both
+// match, and those are tested sixteen positions at a time.
+inline const char* trouver(const char* h, std::size_t n, const char* a, std::size_t k) {
+  if (k == 0 || k > n) return nullptr;
+  if (k == 1) return static_cast<const char*>(std::memchr(h, a[0], n));
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i premier = _mm_set1_epi8(a[0]);
+  const __m128i dernier = _mm_set1_epi8(a[k - 1]);
+  for (; i + k + 15 <= n; i += 16) {
+    const __m128i debuts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
+    const __m128i fins = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + k - 1));
+    unsigned masque = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(debuts, premier), _mm_cmpeq_epi8(fins, dernier))));
+    while (masque != 0) {
+      const unsigned j = static_cast<unsigned>(__builtin_ctz(masque));
+      if (std::memcmp(h + i + j + 1, a + 1, k - 2) == 0) return h + i + j;
+      masque &= masque - 1;
+    }
+  }
+#endif
+  return static_cast<const char*>(memmem(h + i, n - i, a, k));
+}
+
 // First occurrence of NEEDLE at or after DEBUT, lying wholly before the first
 // NUL at or after DEBUT and wholly before position finMax; 0 when there is
 // none, when NEEDLE is empty, or when DEBUT is outside the page.
@@ -77,9 +106,9 @@ inline Position chercher(Position DEBUT, const Page& CHAINE, Texte NEEDLE, Posit
   Position fin = CHAINE.finDuTroncon(DEBUT);
   if (finMax < fin) fin = finMax;
   if (fin - DEBUT < NEEDLE.len) return 0;
-  const void* trouve = memmem(CHAINE.octets() + (DEBUT - 1), static_cast<std::size_t>(fin - DEBUT),
-                              NEEDLE.s, static_cast<std::size_t>(NEEDLE.len));
-  return trouve != nullptr ? static_cast<const char*>(trouve) - CHAINE.octets() + 1 : 0;
+  const char* trouve = trouver(CHAINE.octets() + (DEBUT - 1), static_cast<std::size_t>(fin - DEBUT), NEEDLE.s,
+                               static_cast<std::size_t>(NEEDLE.len));
+  return trouve != nullptr ? trouve - CHAINE.octets() + 1 : 0;
 }
 
 inline Position INSTR(Position DEBUT, const Page& CHAINE, Texte NEEDLE) {

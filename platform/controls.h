@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/canvas.h"
 
@@ -104,6 +105,111 @@ protected:
 
 private:
   GtkWidget* widget_;
+};
+
+// --- Controls of dialogs -------------------------------------------------
+// Handles like TLabel: the widget belongs to its parent container, so it goes
+// with its form, or earlier through FreeAndNil. Those made at run time are put
+// into a form's client area (TForm::ClientArea) or a panel at their position.
+
+// Destroys a control made at run time; the handle must not be used after.
+void DestroyControl(GtkWidget* widget);
+template <class C>
+void FreeAndNil(C& control) {
+  DestroyControl(control.Handle());
+  control = C();
+}
+
+// A label made at run time, sized to its text.
+TLabel CreateLabel(TPanel& parent, const std::string& name, int left, int top,
+                   const std::string& caption);
+
+class TButton : public TControl {
+public:
+  using TControl::TControl;
+  std::string Caption() const;
+  void SetCaption(const std::string& text);
+  // Once the click handlers have run, a non-zero modal result becomes the
+  // result of the form that holds the button, which ends its modal showing.
+  int ModalResult() const;
+  void SetModalResult(int result);
+  // The default button is pressed by the Enter key, wherever the focus is,
+  // unless the focus is on another button.
+  bool Default() const;
+  void SetDefault(bool d);
+  // Presses the button as a click would (tests use it too).
+  void Click();
+};
+
+class TCheckBox : public TControl {
+public:
+  using TControl::TControl;
+  using ChangeHandler = std::function<void(TCheckBox sender)>;
+  static TCheckBox Create(TPanel& parent, const std::string& name, int left, int top,
+                          const std::string& caption);
+  std::string Caption() const;
+  bool Checked() const;
+  // Runs the change handler when the state changes, as a click does.
+  void SetChecked(bool c);
+  void SetOnChange(ChangeHandler h);
+};
+
+// Radio buttons with the same parent form one group: at most one is checked,
+// and none is until one is chosen.
+class TRadioButton : public TControl {
+public:
+  using TControl::TControl;
+  using ClickHandler = std::function<void(TRadioButton sender)>;
+  static TRadioButton Create(TPanel& parent, const std::string& name, int left, int top,
+                             const std::string& caption);
+  std::string Caption() const;
+  bool Checked() const;
+  // Checking runs the click handler, as a click does.
+  void SetChecked(bool c);
+  void SetOnClick(ClickHandler h);
+};
+
+enum TScrollStyle { ssNone, ssAutoVertical };
+
+// A multi-line text, word-wrapped, read and filled line by line.
+class TMemo : public TControl {
+public:
+  using TControl::TControl;
+  static TMemo Create(TPanel& parent, const std::string& name, int left, int top, int width,
+                      int height);
+  // The lines as the user sees them; the line end after the last one does
+  // not make another, empty, line.
+  std::vector<std::string> Lines() const;
+  // Adds a line at the end. A line that is not UTF-8 is taken as Latin-1, so
+  // that a comment written elsewhere still shows every character.
+  void Append(const std::string& line);
+  void Clear();
+  void SetScrollBars(TScrollStyle s);
+  GtkWidget* TextView() const;  // the editing widget, inside the scrolled frame
+};
+
+// Runs OnTimer every Interval milliseconds while enabled, on the user-interface
+// thread, from the event loop.
+class TTimer {
+public:
+  TTimer() = default;
+  ~TTimer();
+  TTimer(const TTimer&) = delete;
+  TTimer& operator=(const TTimer&) = delete;
+
+  int Interval() const { return interval_; }
+  void SetInterval(int ms);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool e);
+  void SetOnTimer(std::function<void()> h);
+
+private:
+  static int Elapsed(void* self);
+  void Restart();
+  std::function<void()> onTimer_;
+  unsigned source_ = 0;
+  int interval_ = 1000;
+  bool enabled_ = true;
 };
 
 }  // namespace platform

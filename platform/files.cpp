@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -64,6 +65,47 @@ bool ForceDirectories(const std::string& path) {
   const auto slash = p.rfind('/');
   if (slash != std::string::npos && slash > 0 && !ForceDirectories(p.substr(0, slash))) return false;
   return mkdir(p.c_str(), 0755) == 0 || (errno == EEXIST && DirectoryExists(p));
+}
+
+namespace {
+bool Matches(const char* name, const char* pattern) {
+  // Iterative matching with one back-track point: linear enough for names.
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*name) {
+    if (*pattern == '*') {
+      star = pattern++;
+      resume = name;
+    } else if (*pattern == '?' || *pattern == *name) {
+      ++pattern;
+      ++name;
+    } else if (star) {
+      pattern = star + 1;
+      name = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == '*') ++pattern;
+  return *pattern == '\0';
+}
+}  // namespace
+
+std::vector<TSearchRec> FindFiles(const std::string& folder, const std::string& pattern) {
+  std::vector<TSearchRec> found;
+  const std::string dirPath = folder.empty() ? std::string(".") : folder;
+  DIR* dir = opendir(dirPath.c_str());
+  if (!dir) return found;
+  while (const dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == ".." || !Matches(name.c_str(), pattern.c_str())) continue;
+    TSearchRec rec;
+    rec.Name = name;
+    rec.Directory = DirectoryExists(IncludeTrailingPathDelimiter(dirPath) + name);
+    found.push_back(rec);
+  }
+  closedir(dir);
+  return found;
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@ namespace platform {
 
 namespace {
 
+const char kFormKey[] = "platform-form";
 std::vector<std::string> g_args;
 TForm* g_mainForm = nullptr;
 
@@ -97,6 +98,7 @@ TForm::TForm(const std::string& resource, const std::string& windowId) {
     throw std::logic_error(msg);
   }
   window_ = Widget(windowId);
+  g_object_set_data(G_OBJECT(window_), kFormKey, this);
   client_ = GTK_WIDGET(gtk_builder_get_object(builder_, "ClientArea"));
   if (client_) gtk_widget_set_has_window(client_, TRUE);
   canvas_ = std::make_unique<TWindowCanvas>(client_ ? client_ : window_);
@@ -110,6 +112,7 @@ TForm::TForm(const std::string& resource, const std::string& windowId) {
 
 TForm::~TForm() {
   if (window_ && !closed_) {
+    g_object_set_data(G_OBJECT(window_), kFormKey, nullptr);
     g_signal_handlers_disconnect_matched(window_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
     if (client_)
       g_signal_handlers_disconnect_matched(client_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
@@ -123,6 +126,16 @@ GtkWidget* TForm::Widget(const std::string& id) const {
   GObject* o = gtk_builder_get_object(builder_, id.c_str());
   if (!o || !GTK_IS_WIDGET(o)) throw std::logic_error("form has no widget " + id);
   return GTK_WIDGET(o);
+}
+
+TPanel TForm::ClientArea() const {
+  if (!client_) throw std::logic_error("form has no ClientArea");
+  return TPanel(client_);
+}
+
+TForm* TForm::FormOf(GtkWidget* widget) {
+  GtkWidget* top = widget ? gtk_widget_get_toplevel(widget) : nullptr;
+  return top ? static_cast<TForm*>(g_object_get_data(G_OBJECT(top), kFormKey)) : nullptr;
 }
 
 void TForm::Handler(const std::string& name, std::function<void()> fn) { handlers_[name] = std::move(fn); }
@@ -172,6 +185,9 @@ int TForm::ShowModal() {
   if (g_mainForm && g_mainForm != this)
     gtk_window_set_transient_for(GTK_WINDOW(window_), GTK_WINDOW(g_mainForm->Window()));
   gtk_widget_show(window_);
+  // A modal form is the active window: without a window manager to give it
+  // the focus it would never be activated.
+  gtk_window_present(GTK_WINDOW(window_));
   while (modalResult_ == mrNone && !closed_) gtk_main_iteration();
   modal_ = false;
   if (!closed_) gtk_widget_hide(window_);

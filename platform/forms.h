@@ -31,6 +31,11 @@ public:
   TMenuItem MenuItem(const std::string& id) const { return TMenuItem(Widget(id)); }
   TPanel Panel(const std::string& id) const { return TPanel(Widget(id)); }
   TControl Control(const std::string& id) const { return TControl(Widget(id)); }
+  TButton Button(const std::string& id) const { return TButton(Widget(id)); }
+  // The fixed area the controls stand in; controls made at run time go there.
+  TPanel ClientArea() const;
+  // The form a widget stands in, or nullptr.
+  static TForm* FormOf(GtkWidget* widget);
 
   // Registers the function that runs for the handler name the resource gives.
   void Handler(const std::string& name, std::function<void()> fn);
@@ -50,8 +55,8 @@ public:
   TColor Color() const;
 
   void Show();
-  // Shows the form modally and returns its modal result once it is set, or
-  // mrCancel when the window was closed.
+  // Shows the form modally, active, and returns its modal result once it is
+  // set, or mrCancel when the window was closed.
   int ShowModal();
   int ModalResult() const { return modalResult_; }
   void SetModalResult(int r);

@@ -118,9 +118,8 @@ const ValeurTouche ValeursTouches[] = {
 
 bool EstMru(const std::string& nom) { return nom.size() == 4 && nom.compare(0, 3, "MRU") == 0; }
 
-// Writes the settings key; empty recent-file entries are left as stored
-// unless this is the first writing of the key.
-void EcrireParametres(platform::TRegistry& reg, bool mruVidesAussi) {
+// Writes the settings key from the settings of this moment.
+void EcrireParametres(platform::TRegistry& reg, bool premiereFois) {
   for (const Valeur& v : ValeursParametres()) {
     if (auto* i = std::get_if<int32_t*>(&v.cible)) {
       reg.WriteInteger(v.nom, **i);
@@ -128,7 +127,13 @@ void EcrireParametres(platform::TRegistry& reg, bool mruVidesAussi) {
       reg.WriteBool(v.nom, **b);
     } else {
       const std::string& s = **std::get_if<std::string*>(&v.cible);
-      if (EstMru(v.nom) && s.empty() && !mruVidesAussi) continue;
+      if (EstMru(v.nom)) {
+        // The first writing creates the six entries empty; a save keeps a
+        // stored entry whose place in the list is empty now.
+        if (premiereFois) reg.WriteString(v.nom, "");
+        else if (!s.empty()) reg.WriteString(v.nom, s);
+        continue;
+      }
       reg.WriteString(v.nom, s);
     }
   }

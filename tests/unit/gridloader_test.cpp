@@ -121,6 +121,33 @@ TEST(Instr, FindsWithinTheStretchBeforeTheFirstNul) {
   }
 }
 
+// Pages are long and dense in "<" and quotes: every start and needle of a
+// long text over a small alphabet against a plain search.
+TEST(Instr, AgreesWithAPlainSearchOnALongText) {
+  std::string s;
+  uint32_t x = 12345;
+  for (int i = 0; i < 300; ++i) {
+    x = x * 1103515245u + 12345u;
+    s += "<a\"b"[(x >> 16) % 4];
+  }
+  s[150] = '\0';
+  lirenot::Page page(s.data(), static_cast<lirenot::Position>(s.size()));
+  for (std::size_t k = 1; k <= 20; ++k) {
+    for (std::size_t depart : {std::size_t{0}, std::size_t{7}, std::size_t{151}, 280 - k}) {
+      const std::string aiguille = s.substr(depart, k);
+      if (aiguille.find('\0') != std::string::npos) continue;
+      for (lirenot::Position debut = 1; debut <= 300; ++debut) {
+        std::size_t nul = s.find('\0', static_cast<std::size_t>(debut - 1));
+        std::size_t fin = nul == std::string::npos ? s.size() : nul;
+        std::size_t i = s.substr(0, fin).find(aiguille, static_cast<std::size_t>(debut - 1));
+        lirenot::Position attendu = i == std::string::npos ? 0 : static_cast<lirenot::Position>(i) + 1;
+        lirenot::Texte t{aiguille.data(), static_cast<lirenot::Position>(k)};
+        ASSERT_EQ(lirenot::INSTR(debut, page, t), attendu) << "needle of " << k << " from " << debut;
+      }
+    }
+  }
+}
+
 TEST(Instr, BoundedSearchAgreesWithInstrBeforeTheLimit) {
   const std::string s = "xxcxxcxx";
   lirenot::Page page(s.data(), 8);

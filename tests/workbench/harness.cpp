@@ -82,6 +82,8 @@ void WorkbenchTest::TearDown() {
 }
 
 void WorkbenchTest::StartForm(bool firstRun) {
+  // The recent files are process-wide: a new process would start with none.
+  MRU.fill("");
   if (!firstRun && !platform::FileExists(home.RegistryPath())) {
     // A first start writes the store; the start under test is a later one.
     auto* first = new TForm1();

@@ -1,0 +1,326 @@
+// The n-tuple command: hidden and naked n-tuples of the rows, columns and
+// sectors, their colours, and what it records for undo.
+#include <functional>
+#include <utility>
+
+#include "tests/workbench/harness.h"
+#include "workbench/parametrage.h"
+
+using namespace harness;
+using namespace parametrage;
+
+namespace {
+
+const char* const kResteSequ = "Il reste des cases solubles séquentiellement";
+
+// One line of 81 characters, row by row: '.' an empty cell, '1'-'9' a given,
+// 'a'-'i' the digits 1-9 placed by the user.
+void Charger(const std::string& g) {
+  ASSERT_EQ(g.size(), 81u);
+  for (size_t n = 0; n < 81; ++n) {
+    const char c = g[n];
+    TCase& cell = *tabCase[n];
+    if (c == '.') cell.SetAfficher("");
+    else if (c >= 'a' && c <= 'i') cell.SetAfficher(std::string(1, char('1' + (c - 'a'))));
+    else cell.SetAfficher(std::string(1, c));
+    cell.SetFixe(c >= '1' && c <= '9');
+    cell.SetIgnorer("");
+    cell.fonctionAfficher();
+  }
+  ProblemeModifie = false;
+}
+
+std::string Transposer(const std::string& g) {
+  std::string t(81, '.');
+  for (int r = 0; r < 9; ++r)
+    for (int c = 0; c < 9; ++c) t[size_t(9 * r + c)] = g[size_t(9 * c + r)];
+  return t;
+}
+
+int NombreEntrees() {
+  int k = 0;
+  for (const TDefaire& d : ADefaire) k += d.TypDefaire != DfrRien ? 1 : 0;
+  return k;
+}
+
+const TDefaire& Derniere() { return ADefaire[size_t(nbADefaire == 0 ? MaxDefaire - 1 : nbADefaire - 1)]; }
+
+// Does the box of candidate d in the cell's picture hold a pixel of exactly
+// this colour?
+bool CouleurDuCandidat(int n, int d, platform::TColor couleur) {
+  const platform::TPicture& p = tabCase[size_t(n)]->Img().Picture();
+  for (int y = PosYChiffre[size_t(d)]; y < PosYChiffre[size_t(d)] + 16; ++y)
+    for (int x = PosXChiffre[size_t(d)]; x < PosXChiffre[size_t(d)] + 12; ++x)
+      if (p.Pixel(x, y) == couleur) return true;
+  return false;
+}
+
+// The Part's own row: after 4 to 9 and a 3 in columns 6 and 7, cells 6, 7
+// and 8 have the candidates 1 2, 1 2 and 1 2 3.
+const std::string kLigneDuPaire =
+    "456789..."
+    "........."
+    "........."
+    "......3.."
+    "........."
+    "........."
+    "........."
+    ".......3."
+    ".........";
+
+struct Attendu {
+  int n;
+  const char* afficher;
+  const char* couleurs;
+};
+
+struct CasRegion {
+  const char* nom;
+  int32_t sens;
+  std::string grille;
+  // Exclusions, and digits with colour codes the user had left, per cell.
+  std::vector<std::pair<int, std::string>> exclusions;
+  std::vector<std::pair<int, std::pair<std::string, std::string>>> avant;
+  std::vector<Attendu> attendu;
+};
+
+std::vector<CasRegion> CasDeRegions() {
+  return {
+      {"naked pair of the Part's row", EnLigne, kLigneDuPaire, {}, {},
+       {{6, "12", "22"}, {7, "12", "22"}, {8, "123", "770"}, {0, "4", "0"}}},
+      {"the same in a column", EnColonne, Transposer(kLigneDuPaire), {}, {},
+       {{54, "12", "22"}, {63, "12", "22"}, {72, "123", "770"}}},
+      {"the same in a sector", EnSecteur,
+       "456......"
+       "789......"
+       "........."
+       "........."
+       "3........"
+       "........."
+       ".3......."
+       "........."
+       ".........",
+       {}, {},
+       {{18, "12", "22"}, {19, "12", "22"}, {20, "123", "770"}}},
+      // Candidates 1 3, 2 4 and three times 3 4 (5 excluded everywhere):
+      // 1 2 are a hidden pair, and no set of digits is naked.
+      {"hidden pair alone", EnLigne, "6789....." + std::string(72, '.'),
+       {{4, "245"}, {5, "135"}, {6, "125"}, {7, "125"}, {8, "125"}}, {},
+       {{4, "13", "20"}, {5, "24", "20"}, {6, "34", "00"}, {7, "34", "00"}, {8, "34", "00"}}},
+      // Four pairs, then 24 more n-tuples of 4 and 6 digits, hidden and
+      // naked: only the four pairs, found first, get a colour.
+      {"more than four n-tuples", EnLigne, "........9" + std::string(72, '.'),
+       {{0, "345678"}, {1, "345678"}, {2, "125678"}, {3, "125678"}, {4, "123478"},
+        {5, "123478"}, {6, "123456"}, {7, "123456"}},
+       {},
+       {{0, "12", "22"}, {1, "12", "22"}, {2, "34", "44"}, {3, "34", "44"}, {4, "56", "55"},
+        {5, "56", "55"}, {6, "78", "66"}, {7, "78", "66"}}},
+      // 1 2 in cells 0 1 and 3 4 in cells 2 3, each found hidden and naked:
+      // the hidden ones are groups 1 and 2 and give the codes.
+      {"found by both searches", EnLigne,
+       "....56789"
+       "........."
+       "........."
+       "34......."
+       "..12....."
+       "........."
+       "43......."
+       "..21....."
+       ".........",
+       {}, {},
+       {{0, "12", "22"}, {1, "12", "22"}, {2, "34", "44"}, {3, "34", "44"}}},
+      // Hidden: 2 4, then 1 3 5 and 2 4 5; naked: 1 3 first. Were the naked
+      // search run first, 1 3 would be group 1.
+      {"hidden search first", EnLigne, ".....6789" + std::string(72, '.'),
+       {{0, "245"}, {1, "135"}, {2, "234"}, {3, "135"}, {4, "245"}}, {},
+       {{0, "13", "44"}, {1, "24", "22"}, {2, "15", "44"}, {3, "24", "22"}, {4, "13", "44"}}},
+      // Two digits among the cells: no set is tried; the codes are reset.
+      {"fewer than three digits", EnLigne, "3456789.." + std::string(72, '.'), {},
+       {{7, {"12", "12"}}, {8, {"", ""}}},
+       {{7, "12", "00"}, {8, "12", "00"}}},
+      // A deleted candidate comes back, an excluded one stays out, in a
+      // coloured region and in a plain one.
+      {"deleted and excluded digits", EnLigne, kLigneDuPaire, {{9, "9"}},
+       {{8, {"13", "01"}}, {9, {"12", "11"}}},
+       {{8, "123", "770"}, {9, "12378", "00000"}, {10, "123789", "000000"}}},
+  };
+}
+
+class NTuplesTest : public WorkbenchTest {
+protected:
+  void SetUp() override {
+    WorkbenchTest::SetUp();
+    StartForm();
+    VerifSequentiels = true;
+    responder.shown.clear();
+  }
+
+  void Preparer(const CasRegion& k) {
+    Charger(k.grille);
+    for (const auto& [n, ign] : k.exclusions) tabCase[size_t(n)]->SetIgnorer(ign);
+    for (const auto& [n, ac] : k.avant) {
+      tabCase[size_t(n)]->SetAfficher(ac.first);
+      if (!ac.second.empty()) tabCase[size_t(n)]->SetCouleurs(ac.second);
+      tabCase[size_t(n)]->fonctionAfficher();
+    }
+    ProblemeModifie = false;
+    responder.shown.clear();
+  }
+};
+
+TEST_F(NTuplesTest, RegionsColoreesParLeMenuEtParLesTouches) {
+  const char* menus[4] = {nullptr, "MenuNtuplesLignes", "MenuNTuplesColonnes", "MenuNTuplesSecteurs"};
+  for (const CasRegion& k : CasDeRegions()) {
+    for (bool touches : {false, true}) {
+      SCOPED_TRACE(std::string(k.nom) + (touches ? " (keys)" : " (menu)"));
+      Preparer(k);
+      if (touches) {
+        form->KeyDown(186, 0);
+        form->KeyDown(uint16_t(48 + k.sens), 0);
+        EXPECT_FALSE(GererNTuples);
+      } else {
+        form->Menu(menus[k.sens]).Click();
+      }
+      EXPECT_TRUE(responder.shown.empty()) << ::testing::PrintToString(responder.Texts());
+      for (const Attendu& a : k.attendu) {
+        EXPECT_EQ(tabCase[size_t(a.n)]->GetAfficher(), a.afficher) << "cell " << a.n;
+        EXPECT_EQ(tabCase[size_t(a.n)]->GetCouleurs(), a.couleurs) << "cell " << a.n;
+      }
+      EXPECT_TRUE(ProblemeModifie);
+      EXPECT_EQ(NombreEntrees(), 0);
+    }
+  }
+}
+
+TEST_F(NTuplesTest, LesCouleursSontDessinees) {
+  Charger(kLigneDuPaire);
+  form->Menu("MenuNtuplesLignes").Click();
+  const auto tuple1 = platform::TColor(CouleurTuple1);
+  const auto horsJeu = platform::TColor(CouleurHorsJeu);
+  const auto petit = platform::TColor(CouleurPetit);
+  for (int n : {6, 7})
+    for (int d : {1, 2}) {
+      EXPECT_TRUE(CouleurDuCandidat(n, d, tuple1)) << n << " " << d;
+      EXPECT_FALSE(CouleurDuCandidat(n, d, horsJeu)) << n << " " << d;
+    }
+  for (int d : {1, 2}) {
+    EXPECT_TRUE(CouleurDuCandidat(8, d, horsJeu)) << d;
+    EXPECT_FALSE(CouleurDuCandidat(8, d, tuple1)) << d;
+  }
+  EXPECT_TRUE(CouleurDuCandidat(8, 3, petit));
+  EXPECT_FALSE(CouleurDuCandidat(8, 3, tuple1));
+  // No candidate where there is none.
+  EXPECT_FALSE(CouleurDuCandidat(6, 3, petit));
+  EXPECT_FALSE(CouleurDuCandidat(6, 3, tuple1));
+}
+
+TEST_F(NTuplesTest, LaRechercheRangeLesGroupes) {
+  // Hidden pair alone: the hidden search stores 1 2 in cells 4 5, the naked
+  // search finds nothing.
+  Preparer(CasDeRegions()[3]);
+  TForm1::TListeCases l;
+  nbAffCoul = 0;
+  TForm1::LesCasesDeLaLigne(0, l);
+  EXPECT_TRUE(form->TrouverLesNTuples(TypeRechercheNPA, l));
+  TForm1::LesCasesDeLaLigne(0, l);
+  EXPECT_FALSE(form->TrouverLesNTuples(TypeRechercheTSDLC, l));
+  ASSERT_EQ(nbAffCoul, 1);
+  EXPECT_EQ(tabAffCoulChiff[0], (TForm1::TListeCases{1, 2, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(tabAffCoulCases[0], (TForm1::TListeCases{4, 5, -1, -1, -1, -1, -1, -1, -1}));
+
+  // Found by both: the same two tuples twice, hidden first.
+  Preparer(CasDeRegions()[5]);
+  nbAffCoul = 0;
+  TForm1::LesCasesDeLaLigne(0, l);
+  EXPECT_TRUE(form->TrouverLesNTuples(TypeRechercheNPA, l));
+  TForm1::LesCasesDeLaLigne(0, l);
+  EXPECT_TRUE(form->TrouverLesNTuples(TypeRechercheTSDLC, l));
+  ASSERT_EQ(nbAffCoul, 4);
+  for (int g : {0, 2}) {
+    EXPECT_EQ(tabAffCoulChiff[size_t(g)], (TForm1::TListeCases{1, 2, 0, 0, 0, 0, 0, 0, 0})) << g;
+    EXPECT_EQ(tabAffCoulCases[size_t(g)], (TForm1::TListeCases{0, 1, -1, -1, -1, -1, -1, -1, -1})) << g;
+  }
+  EXPECT_EQ(tabAffCoulChiff[1], (TForm1::TListeCases{3, 4, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(tabAffCoulCases[3], (TForm1::TListeCases{2, 3, -1, -1, -1, -1, -1, -1, -1}));
+
+  // More than four: a fifth hit still counts, but is not stored.
+  Preparer(CasDeRegions()[4]);
+  nbAffCoul = 3;
+  TForm1::LesCasesDeLaLigne(0, l);
+  EXPECT_TRUE(form->TrouverLesNTuples(TypeRechercheNPA, l));
+  EXPECT_EQ(nbAffCoul, 4);
+  EXPECT_EQ(tabAffCoulChiff[3], (TForm1::TListeCases{1, 2, 0, 0, 0, 0, 0, 0, 0}));
+  TForm1::LesCasesDeLaLigne(0, l);
+  EXPECT_TRUE(form->TrouverLesNTuples(TypeRechercheTSDLC, l));
+  EXPECT_EQ(nbAffCoul, 4);
+
+  const TForm1::TListeCases deuxFois{5, 3, 7, 3, 0, 0, 0, 0, 3};
+  EXPECT_EQ(TForm1::Dans(deuxFois, 3), 1);
+  EXPECT_EQ(TForm1::Dans(deuxFois, 0), 4);
+  EXPECT_EQ(TForm1::Dans(deuxFois, 9), -1);
+}
+
+TEST_F(NTuplesTest, SansVerifSequentielsUneCaseAUnChiffreSEnregistre) {
+  VerifSequentiels = false;
+  // Row 0 leaves cell 8 the single digit 9; the user placed 1 in cell 80.
+  Charger("12345678." + std::string(71, '.') + "a");
+  form->Menu("MenuNtuplesLignes").Click();
+  EXPECT_TRUE(responder.shown.empty());
+  EXPECT_EQ(tabCase[8]->GetAfficher(), "9");
+  EXPECT_FALSE(tabCase[8]->GetFixe());
+  // The rows after it have lost that 9.
+  EXPECT_EQ(tabCase[15]->GetAfficher(), "123456");
+  EXPECT_EQ(tabCase[17]->GetAfficher(), "23456");
+  ASSERT_EQ(NombreEntrees(), 1);
+  EXPECT_EQ(Derniere().TypDefaire, DfrNtuples);
+  EXPECT_EQ(Derniere().CasesADefaire, (std::vector<uint8_t>{80, '1'}));
+  form->Menu("MenuEdition").Click();
+  EXPECT_EQ(form->Menu("MenuDernModif").Caption(), "Annuler Rech des n-tuples");
+  form->Menu("MenuDernModif").Click();
+  EXPECT_EQ(GridOf(), "12345678." + std::string(71, '.') + "1");
+  EXPECT_EQ(tabCase[15]->GetAfficher(), "");
+  EXPECT_EQ(NombreEntrees(), 0);
+
+  // Nothing becomes one-digit: nothing is recorded, though cells changed.
+  Charger(kLigneDuPaire);
+  form->Menu("MenuNTuplesSecteurs").Click();
+  EXPECT_EQ(tabCase[6]->GetAfficher(), "12");
+  EXPECT_TRUE(ProblemeModifie);
+  EXPECT_EQ(NombreEntrees(), 0);
+}
+
+TEST_F(NTuplesTest, LaGardeRefuseUneFois) {
+  Charger("12345678." + std::string(72, '.'));
+  tabCase[20]->SetAfficher("45");
+  tabCase[20]->SetCouleurs("27");
+  ProblemeModifie = false;
+  form->Menu("MenuNTuplesColonnes").Click();
+  ASSERT_EQ(responder.Texts(), std::vector<std::string>{kResteSequ});
+  EXPECT_EQ(tabCase[20]->GetCouleurs(), "27");
+  EXPECT_EQ(tabCase[8]->GetAfficher(), "");
+  EXPECT_FALSE(ProblemeModifie);
+  // Called on its own, the command guards itself.
+  responder.shown.clear();
+  form->NTuples(EnSecteur);
+  EXPECT_EQ(responder.Texts(), std::vector<std::string>{kResteSequ});
+  EXPECT_EQ(tabCase[20]->GetAfficher(), "45");
+}
+
+TEST_F(NTuplesTest, LaToucheEtUnAutreChiffreRemettentLesCouleurs) {
+  for (uint16_t chiffre : {48, 222, 53, 189, 57}) {  // 0, 4, 5, 6, 9 with the default codes
+    SCOPED_TRACE(chiffre);
+    Charger(kLigneDuPaire);
+    tabCase[8]->SetAfficher("13");
+    tabCase[8]->SetCouleurs("27");
+    tabCase[20]->SetAfficher("45");
+    tabCase[20]->SetCouleurs("11");
+    form->KeyDown(186, 0);
+    form->KeyDown(chiffre, 0);
+    EXPECT_FALSE(GererNTuples);
+    EXPECT_EQ(tabCase[8]->GetAfficher(), "13") << "no search";
+    EXPECT_EQ(tabCase[8]->GetCouleurs(), "00");
+    EXPECT_EQ(tabCase[20]->GetCouleurs(), "00");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,285 @@
+#include "workbench/formquestion.h"
+
+#include <utility>
+
+#include "platform/dialogs.h"
+#include "platform/files.h"
+
+std::array<bool, 9> ChiffresASelectionner{};
+bool ChiffresDoiventEtreSeuls = false;
+
+namespace {
+
+struct Disposition {
+  int32_t largeur, hauteur, hautBoutons;
+  const char* titre;  // nullptr: the caption given at creation stays
+};
+
+Disposition DispositionDe(int32_t mode) {
+  switch (mode) {
+    case ChoixInstantane: return {337, 279, 248, "Choix d'un instantané à ouvrir"};
+    case SupprInstantane: return {337, 279, 248, "Choix d'un instantané à supprimer"};
+    case APropos: return {546, 297, 248, "A propos de Carrelune"};
+    case HighLightPlusieurs: return {400, 100, 70, "Sélectionner pls chiffres"};
+    default: return {337, 279, 248, nullptr};
+  }
+}
+
+// Whether a file name found in the problem's folder is one of its snapshots:
+// the problem name, one separator, one number, ".sdqi", compared byte for byte.
+bool EstInstantane(const std::string& nom, const std::string& nomProbleme) {
+  return platform::ExtractFileExt(nom) == ".sdqi" && nom.size() >= 7 &&
+         nom.compare(0, nom.size() - 7, nomProbleme) == 0;
+}
+
+std::string SansExtension(const std::string& nom) {
+  return nom.substr(0, nom.size() - platform::ExtractFileExt(nom).size());
+}
+
+// The controls of a use are numbered by the last character of their names.
+int32_t IndexDe(const platform::TControl& c) {
+  const std::string nom = c.Name();
+  if (nom.empty() || nom.back() < '0' || nom.back() > '8') return -1;
+  return nom.back() - '0';
+}
+
+}  // namespace
+
+TForm2::TForm2() : platform::TForm("/carrelune/formquestion.ui", "Form2") {
+  OnActivate = [this] { FormActivate(); };
+  OnCloseQuery = [this] { return FormCloseQuery(); };
+  OnDestroy = [this] {
+    FormDestroy();
+    OublierControles();  // they went with the window
+  };
+  Handler("btAnnulClick", [this] { btAnnulClick(); });
+  Handler("BtOkClick", [this] { BtOkClick(); });
+  BindHandlers();
+  // A GtkBuilder file has no place for a button's modal result.
+  btAnnul().SetModalResult(platform::mrCancel);
+  BtOk().SetModalResult(platform::mrOk);
+  Timer1.SetOnTimer([this] { Timer1Timer(); });
+  SetPosition(257, 126);
+  platform::Dispatch([this] { FormCreate(); });
+}
+
+TForm2::~TForm2() {
+  if (Closed()) return;
+  FormDestroy();
+  // The run-time controls call back into this object: they go before it.
+  LibererControles();
+}
+
+void TForm2::FormCreate() {
+  Timer1.SetEnabled(false);
+  SetCaption("Page de requête");
+  Activation = true;
+  OublierControles();
+  TheMemo = "";
+  NbBoutons = 0;
+  TailleTabloFics = 0;
+  AnnulationFaite = false;
+}
+
+void TForm2::FormActivate() {
+  if (Activation) PremiereActivation();
+}
+
+void TForm2::FormDestroy() {
+  if (TailleTabloFics > 0) FicsASuppr.clear();
+}
+
+void TForm2::SetNomProbleme(const std::string& Nom) { NomProbleme = Nom; }
+void TForm2::SetFichierDeBase(const std::string& Nom) { NomFichierDeBase = Nom; }
+void TForm2::SetDossierImages(const std::string& Dossier) { NomDossierImages = Dossier; }
+void TForm2::SetMemo(const std::string& Memo) { TheMemo = Memo; }
+
+void TForm2::PremiereActivation() {
+  Activation = false;
+  const Disposition d = DispositionDe(Tag);
+  SetClientSize(d.largeur, d.hauteur);
+  btAnnul().SetTop(d.hautBoutons);
+  BtOk().SetTop(d.hautBoutons);
+  if (d.titre) SetCaption(d.titre);
+  if (Tag == ChoixInstantane || Tag == SupprInstantane) ListerInstantanes();
+
+  platform::TPanel zone = ClientArea();
+  switch (Tag) {
+    case ChoixInstantane:
+      Titre = platform::CreateLabel(zone, "Titre", 20, 10, "Ouvrir un instantané");
+      FicAOuvrir = "";
+      NbBoutons = 0;
+      for (int32_t i = 0; i < NbFichiersSdqi && NbBoutons < 9; ++i) {
+        platform::TRadioButton& b = BoutonRadio[size_t(i)];
+        b = platform::TRadioButton::Create(zone, "BtRadio_" + std::to_string(i), 30, 30 + 24 * i,
+                                           SansExtension(listeFichiersSdqi[size_t(i)]));
+        b.SetOnClick([this](platform::TRadioButton s) { BoutonClick(s); });
+        ++NbBoutons;
+      }
+      break;
+    case SupprInstantane:
+      Titre = platform::CreateLabel(zone, "Titre", 20, 10, "Supprimer un(ou plusieurs) instantané(s)");
+      NbBoutons = 0;
+      TailleTabloFics = 9;
+      FicsASuppr.assign(9, std::string());
+      for (int32_t i = 0; i < NbFichiersSdqi && NbBoutons < 9; ++i) {
+        platform::TCheckBox& b = BoutonCase[size_t(i)];
+        b = platform::TCheckBox::Create(zone, "BtCase_" + std::to_string(i), 30, 30 + 24 * i,
+                                        SansExtension(listeFichiersSdqi[size_t(i)]));
+        b.SetOnChange([this](platform::TCheckBox s) { CaseChangeClick(s); });
+        ++NbBoutons;
+      }
+      break;
+    case Commentaire: {
+      Titre = platform::CreateLabel(zone, "Titre", 20, 10, "Ajouter un commentaire");
+      MonMemo = platform::TMemo::Create(zone, "MonMemo", 10, 40, 300, 200);
+      MonMemo.Clear();
+      if (!TheMemo.empty()) {
+        // Lines end with LF; a CR is dropped wherever it stands.
+        std::string ligne;
+        for (const char c : TheMemo) {
+          if (c == '\n') {
+            MonMemo.Append(ligne);
+            ligne.clear();
+          } else if (c != '\r') {
+            ligne += c;
+          }
+        }
+        if (!ligne.empty()) MonMemo.Append(ligne);
+      }
+      MonMemo.SetScrollBars(platform::ssAutoVertical);
+      break;
+    }
+    case HighLightPlusieurs:
+      Titre = platform::CreateLabel(zone, "Titre", 20, 10, "Sélectionner un ou plusieurs chiffres");
+      ChiffresASelectionner.fill(false);
+      for (int32_t i = 0; i < 9; ++i) {
+        platform::TCheckBox& b = BoutonCase[size_t(i)];
+        b = platform::TCheckBox::Create(zone, "BtCase_" + std::to_string(i), 20 + 40 * i, 30,
+                                        std::to_string(i + 1));
+        b.SetOnChange([this](platform::TCheckBox s) { CaseChangeClickHighLight(s); });
+      }
+      BoutonSeul = platform::TCheckBox::Create(zone, "BoutonSeul", 20, 50, "Seuls dans leur case");
+      BoutonSeul.SetChecked(true);
+      break;
+    default:
+      break;
+  }
+}
+
+void TForm2::ListerInstantanes() {
+  NbFichiersSdqi = 0;
+  const std::string dossier = platform::ExtractFilePath(NomFichierDeBase);
+  for (const platform::TSearchRec& e : platform::FindFiles(dossier, NomProbleme + "*.*")) {
+    if (e.Directory || !EstInstantane(e.Name, NomProbleme)) continue;
+    listeFichiersSdqi[size_t(NbFichiersSdqi)] = e.Name;
+    if (++NbFichiersSdqi == 9) break;
+  }
+  bool echange = true;
+  while (echange) {
+    echange = false;
+    for (int32_t i = 0; i + 1 < NbFichiersSdqi; ++i) {
+      // std::string compares bytes as unsigned: the order of the names' bytes.
+      if (listeFichiersSdqi[size_t(i)] > listeFichiersSdqi[size_t(i + 1)]) {
+        std::swap(listeFichiersSdqi[size_t(i)], listeFichiersSdqi[size_t(i + 1)]);
+        echange = true;
+      }
+    }
+  }
+}
+
+void TForm2::BoutonClick(platform::TRadioButton Sender) {
+  const int32_t i = IndexDe(Sender);
+  if (i >= 0 && BoutonRadio[size_t(i)].Handle()) FicAOuvrir = BoutonRadio[size_t(i)].Caption();
+}
+
+void TForm2::CaseChangeClick(platform::TCheckBox Sender) {
+  const int32_t i = IndexDe(Sender);
+  if (i < 0 || !BoutonCase[size_t(i)].Handle()) return;
+  const platform::TCheckBox& b = BoutonCase[size_t(i)];
+  const std::string nom = b.Caption();
+  for (std::string& slot : FicsASuppr) {
+    if (b.Checked() ? slot.empty() : slot == nom) {
+      slot = b.Checked() ? nom : std::string();
+      return;
+    }
+  }
+}
+
+void TForm2::CaseChangeClickHighLight(platform::TCheckBox Sender) {
+  const int32_t i = IndexDe(Sender);
+  if (i >= 0 && BoutonCase[size_t(i)].Handle())
+    ChiffresASelectionner[size_t(i)] = BoutonCase[size_t(i)].Checked();
+}
+
+void TForm2::BtOkClick() {
+  // Enter reaches the default button as soon as the window shows: the
+  // results are those of the untouched dialog even before it was built.
+  if (Activation) PremiereActivation();
+  switch (Tag) {
+    case ChoixInstantane:
+      FicAOuvrir = "";
+      for (int32_t i = 0; i < NbBoutons; ++i)
+        if (BoutonRadio[size_t(i)].Checked()) FicAOuvrir = BoutonRadio[size_t(i)].Caption();
+      break;
+    case SupprInstantane: {
+      std::vector<std::string> choisis;
+      for (const std::string& slot : FicsASuppr)
+        if (!slot.empty()) choisis.push_back(slot);
+      FicsASuppr = std::move(choisis);
+      break;
+    }
+    case Commentaire:
+      if (MonMemo.Handle()) {
+        std::string texte;
+        for (const std::string& ligne : MonMemo.Lines()) texte += ligne + "\r\n";
+        TheMemo = texte;
+      }
+      break;
+    case HighLightPlusieurs:
+      if (BoutonSeul.Handle()) ChiffresDoiventEtreSeuls = BoutonSeul.Checked();
+      break;
+    default:
+      break;
+  }
+  LibererControles();
+  AnnulationFaite = true;
+}
+
+void TForm2::btAnnulClick() { Annulation(); }
+
+bool TForm2::FormCloseQuery() {
+  // Closed by the window manager, not by a button: nothing chosen counts.
+  if (!AnnulationFaite) Annulation();
+  return true;
+}
+
+void TForm2::Annulation() {
+  if (Tag == SupprInstantane) {
+    FicsASuppr.clear();
+    TailleTabloFics = 0;
+  }
+  if (Tag == HighLightPlusieurs) ChiffresASelectionner.fill(false);
+  LibererControles();
+  AnnulationFaite = true;
+}
+
+void TForm2::LibererControles() {
+  for (platform::TRadioButton& b : BoutonRadio) platform::FreeAndNil(b);
+  for (platform::TCheckBox& b : BoutonCase) platform::FreeAndNil(b);
+  platform::FreeAndNil(BoutonSeul);
+  platform::FreeAndNil(MonMemo);
+  platform::FreeAndNil(Titre);
+  NbBoutons = 0;
+}
+
+void TForm2::OublierControles() {
+  Titre = platform::TLabel();
+  BoutonRadio.fill(platform::TRadioButton());
+  BoutonCase.fill(platform::TCheckBox());
+  BoutonSeul = platform::TCheckBox();
+  MonMemo = platform::TMemo();
+}
+
+// The about box's drawing is not built yet: nothing switches the timer on.
+void TForm2::Timer1Timer() {}
