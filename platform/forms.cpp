@@ -15,6 +15,7 @@ namespace {
 const char kFormKey[] = "platform-form";
 std::vector<std::string> g_args;
 TForm* g_mainForm = nullptr;
+std::function<void(TForm&)> g_modalHook;
 
 std::string LoadResourceText(const std::string& path) {
   GError* err = nullptr;
@@ -63,8 +64,11 @@ struct FormSignals {
   }
   static void Destroy(GtkWidget*, gpointer data) { static_cast<TForm*>(data)->Destroyed(); }
   static gboolean Focus(GtkWidget*, GdkEventFocus*, gpointer data) {
-    auto* f = static_cast<TForm*>(data);
-    if (f->OnActivate) Dispatch(f->OnActivate);
+    static_cast<TForm*>(data)->Activate();
+    return FALSE;
+  }
+  static gboolean FocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
+    static_cast<TForm*>(data)->active_ = false;
     return FALSE;
   }
   static gboolean Configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
@@ -105,6 +109,7 @@ TForm::TForm(const std::string& resource, const std::string& windowId) {
   g_signal_connect(window_, "delete-event", G_CALLBACK(FormSignals::Delete), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(FormSignals::Destroy), this);
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(FormSignals::Focus), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(FormSignals::FocusOut), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(FormSignals::Configure), this);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(FormSignals::Key), this);
   g_signal_connect(client_ ? client_ : window_, "expose-event", G_CALLBACK(FormSignals::Expose), this);
@@ -185,16 +190,25 @@ int TForm::ShowModal() {
   if (g_mainForm && g_mainForm != this)
     gtk_window_set_transient_for(GTK_WINDOW(window_), GTK_WINDOW(g_mainForm->Window()));
   gtk_widget_show(window_);
-  // A modal form is the active window: without a window manager to give it
-  // the focus it would never be activated.
+  // A modal form is active once shown, whenever the focus reaches it; it is
+  // asked for, as the window manager may leave it elsewhere.
   gtk_window_present(GTK_WINDOW(window_));
+  Activate();
+  if (g_modalHook) Dispatch([this] { g_modalHook(*this); });
   while (modalResult_ == mrNone && !closed_) gtk_main_iteration();
   modal_ = false;
+  active_ = false;
   if (!closed_) gtk_widget_hide(window_);
   return modalResult_ == mrNone ? mrCancel : modalResult_;
 }
 
 void TForm::SetModalResult(int r) { modalResult_ = r; }
+
+void TForm::Activate() {
+  if (active_) return;
+  active_ = true;
+  if (OnActivate) Dispatch(OnActivate);
+}
 
 void TForm::Close() {
   if (closed_) return;
@@ -219,6 +233,8 @@ bool TForm::KeyDown(uint16_t key, TShiftState shift) {
   if (OnKeyDown) Dispatch([&] { used = OnKeyDown(key, shift); });
   return used;
 }
+
+void SetModalFormHook(std::function<void(TForm&)> hook) { g_modalHook = std::move(hook); }
 
 namespace Application {
 

@@ -64,7 +64,8 @@ public:
   void Close();
   bool Closed() const { return closed_; }
 
-  // Events, as the class library names them.
+  // Events, as the class library names them. OnActivate runs when the form
+  // becomes the active window: shown modally, or given the focus back.
   std::function<void()> OnActivate;
   std::function<void()> OnResize;
   std::function<void()> OnPaint;
@@ -85,14 +86,21 @@ protected:
 private:
   friend struct FormSignals;
   void Destroyed();
+  void Activate();
   std::map<std::string, std::function<void()>> handlers_;
   std::vector<std::string> unbound_;
   std::unique_ptr<TCanvas> canvas_;
   int modalResult_ = mrNone;
   bool modal_ = false;
   bool closed_ = false;
+  bool active_ = false;
   bool inResize_ = false;
 };
+
+// Tests only: a function run once each time a form is shown modally, once it
+// is active and before the user could act, so a test can work in a dialog that
+// a command creates and shows itself. Empty (the default): nothing runs.
+void SetModalFormHook(std::function<void(TForm&)> hook);
 
 // The application object: toolkit start, the event loop, the command line.
 namespace Application {

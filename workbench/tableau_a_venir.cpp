@@ -12,7 +12,6 @@ void TForm1::MenuCorrigerClick() {}
 void TForm1::MenuEnregSousClick() {}
 void TForm1::MenuCommentaireClick() {}
 void TForm1::MenuMRUClick(int) {}
-void TForm1::MenuHighlightPlusClick() {}
 void TForm1::MenuCreerInstantaneClick() {}
 void TForm1::MenuOuvrirInstantaneClick() {}
 void TForm1::MenuSupprInstantaneClick() {}

@@ -4,6 +4,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/strtoint.h"
+#include "workbench/formquestion.h"
 #include "workbench/parametrage.h"
 #include "workbench/tableau.h"
 
@@ -168,6 +169,21 @@ void TForm1::MenuChiffre6Click() { ChiffreNClick(Menu("MenuChiffre6")); }
 void TForm1::MenuChiffre7Click() { ChiffreNClick(Menu("MenuChiffre7")); }
 void TForm1::MenuChiffre8Click() { ChiffreNClick(Menu("MenuChiffre8")); }
 void TForm1::MenuChiffre9Click() { ChiffreNClick(Menu("MenuChiffre9")); }
+
+void TForm1::MenuHighlightPlusClick() {
+  {
+    TForm2 question;
+    question.Tag = HighLightPlusieurs;
+    if (question.ShowModal() != platform::mrOk) return;
+  }
+  // The chosen digits packed from the front; the places left hold NUL,
+  // which matches no digit.
+  std::string Chiffres(9, '\0');
+  size_t k = 0;
+  for (size_t n = 0; n < 9; ++n)
+    if (ChiffresASelectionner[n]) Chiffres[k++] = char('1' + n);
+  for (auto& c : tabCase) c->mettreEnSurbrillance(Chiffres, ChiffresDoiventEtreSeuls);
+}
 
 int32_t TForm1::VerifierTermine() {
   auto region = [](const TListeCases& l) {

@@ -379,6 +379,10 @@ TEST_F(Aides, VerifierTermineLesRegionsDansLOrdre) {
   zero[40] = '0';
   std::string vide = kSolution;
   vide[80] = '.';
+  // Within one region the fill test comes first: 1 twice above a hole.
+  std::string trouEtDouble = colonne0;
+  trouEtDouble[9] = '1';
+  trouEtDouble[72] = '.';
   struct Cas {
     const char* nom;
     std::string grille;
@@ -387,6 +391,7 @@ TEST_F(Aides, VerifierTermineLesRegionsDansLOrdre) {
   };
   const Cas cas[] = {
       {"column 0 twice 1", colonne0, ErreurPasLaSolution, kPasBonne},
+      {"column 0 twice 1, then empty", trouEtDouble, ErreurNonTermine, kPasTermine},
       {"solved", kSolution, TermineOui, kTermine},
       {"one empty cell", vide, ErreurNonTermine, kPasTermine},
       {"two digits swapped in a row", permute, ErreurPasLaSolution, kPasBonne},

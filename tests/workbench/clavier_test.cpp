@@ -2,7 +2,6 @@
 // pending modes, Tab, the stroke and the mouse, checked on the cells, the
 // undo ring and the pixels of the cell pictures.
 #include <algorithm>
-#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -317,6 +316,14 @@ TEST_F(Clavier, ChiffreTapeDansLaCaseCouranteQuelsQueSoientToucheEtModificateurs
     EXPECT_GT(Compter(40, TColor(CouleurGrand), PosXGrandChiffre, PosYGrandChiffre, 40, 48), 10);
     EXPECT_EQ(Barres(40, HauteurGrandCurs), (Positions{{PosXGrandCurs1, PosYGrandCurs}}));
   }
+  // A digit the cell refuses still marks the problem modified, and records nothing.
+  ProblemeModifie = false;
+  const int anneau = nbADefaire;
+  Taper(Pave(4));
+  EXPECT_EQ(Case(40).GetAfficher(), "4");
+  EXPECT_TRUE(ProblemeModifie);
+  EXPECT_EQ(nbADefaire, anneau);
+  EXPECT_EQ(Barres(40, HauteurGrandCurs), (Positions{{PosXGrandCurs1, PosYGrandCurs}}));
   // A second digit makes candidates, drawn small in blue at their places.
   Taper(Pave(2));
   EXPECT_EQ(Case(40).GetAfficher(), "24");
@@ -701,7 +708,7 @@ TEST_F(Clavier, ClicPlaceLeCurseurOuIlTombe) {
     int hauteur;
   };
   const Cas cas[] = {
-      {20, 30, 20, {35, 17}, HauteurPetitCurs},  // the Part's example
+      {20, 30, 20, {35, 17}, HauteurPetitCurs},
       {20, 0, 0, {3, 2}, HauteurPetitCurs},
       {20, 7, 16, {3, 2}, HauteurPetitCurs},
       {20, 8, 17, {19, 17}, HauteurPetitCurs},
@@ -760,4 +767,25 @@ TEST_F(Clavier, BoutonsDroitEtMilieuCommeLeGauche) {
       EXPECT_EQ(Barres(60, HauteurPetitCurs), (Positions{{3, 2}})) << "clicking the current cell moves its bar";
     }
   }
+}
+
+// The cells are built on the first paint; a key that comes before it (typed
+// ahead while the window appears) has no cell to act on.
+class AvantLePremierAffichage : public WorkbenchTest {};
+
+TEST_F(AvantLePremierAffichage, UneToucheNeFaitRien) {
+  delete new TForm1();  // the first run writes the store: this start builds the key table
+  form = new TForm1();
+  ASSERT_TRUE(PremierAffichage);
+  ASSERT_GE(TForm1::dichotoWord(TableLocaleTouches, Chiffre(5)), 0);
+  for (uint16_t code : {Chiffre(5), kTab, kGauche, kBksp, kSuppr, kSlash, kSurbrillance, Chiffre(3), kPlus,
+                        Chiffre(4), kNTuples, Chiffre(1)})
+    form->KeyDown(code, 0);
+  form->KeyDown(kTab, platform::ssShift);
+  form->Show();
+  for (int i = 0; i < 200 && PremierAffichage; ++i) Pump(10);
+  ASSERT_FALSE(PremierAffichage);
+  EXPECT_EQ(GridOf(), std::string(81, '.'));
+  EXPECT_EQ(CaseActive, 0);
+  EXPECT_EQ(nbADefaire, 0);
 }

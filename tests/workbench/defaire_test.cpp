@@ -323,7 +323,7 @@ TEST_F(Defaire, AnnulerToutNeFaitRienQuandLaDerniereEstDUneAutreCase) {
 
 TEST_F(Defaire, RestaurationDUnGroupe) {
   LoadGivens("7" + std::string(59, '.') + "4");  // givens in cells 0 and 60
-  Remplir(10, "5");
+  Remplir(10, "5", "8");
   Remplir(11, "6", "2");
   Remplir(30, "123", "4", "210");
   Remplir(40, "9");
@@ -410,29 +410,37 @@ TEST_F(Defaire, LesCommandesDeGroupeSontAnnulables) {
 }
 
 TEST_F(Defaire, SuppressionDejaRevenueEstConsommeeSansEffet) {
-  LoadGivens("");
-  Remplir(0, "123");
-  Cliquer(0, 40, 2);  // the bar after 3
-  Taper(kBksp);
-  ASSERT_EQ(Case(0).GetAfficher(), "12");
-  ASSERT_EQ(Propose(), "Annuler Suppr de 3 à Lig1Col1");
-  // The candidates command brings 3 back and records nothing.
-  form->MenuTVPClick();
-  ASSERT_EQ(Case(0).GetAfficher(), "123456789");
-  ASSERT_EQ(nbADefaire, 1);
-  ProblemeModifie = false;
-  Annuler();
-  EXPECT_EQ(Case(0).GetAfficher(), "123456789");
-  EXPECT_FALSE(ProblemeModifie);
-  EXPECT_FALSE(EnTrainDeDefaire);
-  EXPECT_TRUE(AnneauVide()) << "the entry is consumed";
-  EXPECT_EQ(nbADefaire, 0);
-  EXPECT_EQ(Propose(), "(hidden)");
-  // The next typed digit is recorded as usual.
-  Remplir(1, "");
-  Cliquer(1);
-  Taper(Chiffre(4));
-  EXPECT_EQ(Propose(), "Annuler Ajout de 4 à Lig1Col2");
-  Annuler();
-  EXPECT_EQ(Case(1).GetAfficher(), "");
+  struct Cas {
+    const char* quoi;
+    const char* item;
+  };
+  for (const Cas& c : {Cas{"undo the last change", "MenuDernModif"}, Cas{"undo all of the cell", "MenuAnnulToutCase"}}) {
+    SCOPED_TRACE(c.quoi);
+    LoadGivens("");
+    Remplir(0, "123");
+    Cliquer(0, 40, 2);  // the bar after 3
+    Taper(kBksp);
+    ASSERT_EQ(Case(0).GetAfficher(), "12");
+    ASSERT_EQ(Propose(), "Annuler Suppr de 3 à Lig1Col1");
+    // The candidates command brings 3 back and records nothing.
+    form->MenuTVPClick();
+    ASSERT_EQ(Case(0).GetAfficher(), "123456789");
+    ASSERT_EQ(nbADefaire, 1);
+    ProblemeModifie = false;
+    form->Menu(c.item).Click();
+    EXPECT_EQ(Case(0).GetAfficher(), "123456789");
+    EXPECT_FALSE(ProblemeModifie);
+    EXPECT_FALSE(EnTrainDeDefaire);
+    EXPECT_TRUE(AnneauVide()) << "the entry is consumed";
+    EXPECT_EQ(nbADefaire, 0);
+    EXPECT_EQ(Propose(), "(hidden)");
+    // The next typed digit is recorded as usual.
+    Remplir(1, "");
+    Cliquer(1);
+    Taper(Chiffre(4));
+    EXPECT_EQ(Propose(), "Annuler Ajout de 4 à Lig1Col2");
+    Annuler();
+    EXPECT_EQ(Case(1).GetAfficher(), "");
+    EXPECT_TRUE(AnneauVide());
+  }
 }

@@ -1,11 +1,12 @@
 // The question dialog in its five modes: what its first activation builds,
 // and what Ok, Annuler and the close box return, in its real modal window.
 #include <dirent.h>
+#include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -20,9 +21,6 @@ using platform::mrOk;
 namespace {
 
 using Noms = std::vector<std::string>;
-
-// From gdk/gdkx.h, whose X11 macros (None, Bool) break the test framework.
-extern "C" unsigned long gdk_x11_drawable_get_xid(GdkDrawable* drawable);
 
 GtkWidget* Trouver(TForm2& dlg, const std::string& nom) {
   GList* enfants = gtk_container_get_children(GTK_CONTAINER(dlg.ClientArea().Handle()));
@@ -77,13 +75,37 @@ void FermerParLaCase(TForm2& dlg) {
   gdk_event_free(ev);
 }
 
-// Keys sent to the dialog's own window, so that no other window on the
-// display can take them.
-void Touches(TForm2& dlg, const std::string& commande) {
-  const unsigned long xid = gdk_x11_drawable_get_xid(gtk_widget_get_window(dlg.Window()));
-  const std::string cmd = "xdotool " + commande.substr(0, commande.find(' ')) + " --window " +
-                          std::to_string(xid) + commande.substr(commande.find(' '));
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+// A key pressed and released, as GTK receives it from the X server, with the
+// hardware code that its key bindings look up. It is delivered to the dialog
+// alone: other tests share the display and its keyboard focus.
+void Touche(TForm2& dlg, guint keyval, guint modifiers = 0) {
+  GdkKeymapKey* cles = nullptr;
+  gint n = 0;
+  ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &cles, &n) && n > 0)
+      << gdk_keyval_name(keyval);
+  const GdkKeymapKey cle = cles[0];
+  g_free(cles);
+  if (cle.level == 1) modifiers |= GDK_SHIFT_MASK;
+  for (const GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* ev = gdk_event_new(type);
+    ev->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(dlg.Window())));
+    ev->key.send_event = TRUE;
+    ev->key.time = GDK_CURRENT_TIME;
+    ev->key.state = modifiers;
+    ev->key.keyval = keyval;
+    ev->key.hardware_keycode = guint16(cle.keycode);
+    ev->key.group = guint8(cle.group);
+    gchar texte[8] = {0};
+    if (!(modifiers & GDK_CONTROL_MASK)) g_unichar_to_utf8(gdk_keyval_to_unicode(keyval), texte);
+    ev->key.string = g_strdup(texte);
+    ev->key.length = gint(strlen(texte));
+    gtk_main_do_event(ev);
+    gdk_event_free(ev);
+  }
+}
+
+void Taper(TForm2& dlg, const std::string& texte) {
+  for (const char c : texte) Touche(dlg, gdk_unicode_to_keyval(gunichar(c)));
 }
 
 // Waits, handling events, until `ok` holds (at most a few seconds).
@@ -107,9 +129,10 @@ struct Conduite {
 int Montrer(TForm2& dlg, std::function<void(TForm2&)> agir, Fin fin, int* activations = nullptr) {
   Conduite c{&dlg, std::move(agir), fin};
   auto activer = dlg.OnActivate;
-  dlg.OnActivate = [&c, activer] {
+  dlg.OnActivate = [&c, activer, activations] {
     activer();
     ++c.activations;
+    if (activations) *activations = c.activations;
   };
   const guint pas = g_timeout_add(10, +[](gpointer p) -> gboolean {
     auto* c = static_cast<Conduite*>(p);
@@ -140,7 +163,6 @@ int Montrer(TForm2& dlg, std::function<void(TForm2&)> agir, Fin fin, int* activa
   if (!c.fait) g_source_remove(pas);
   g_source_remove(garde);
   dlg.OnActivate = activer;
-  if (activations) *activations = c.activations;
   return r;
 }
 
@@ -455,7 +477,7 @@ TEST_F(FormQuestion, CommentaireSeSaisitAuClavier) {
     GtkTextIter fin;
     gtk_text_buffer_get_end_iter(buf, &fin);
     gtk_text_buffer_place_cursor(buf, &fin);
-    Touches(d, "type L2");
+    Taper(d, "L2");
     EXPECT_TRUE(Attendre([&] { return memo.Lines() == Noms{"L1", "L2"}; }));
   }, Fin::Ok);
   EXPECT_EQ(r, mrOk);
@@ -481,7 +503,10 @@ TEST_F(FormQuestion, CommentaireVideOuAbandonne) {
     const int r = Montrer(dlg, [](TForm2& d) {
       platform::TMemo memo(Trouver(d, "MonMemo"));
       gtk_widget_grab_focus(memo.TextView());
-      Touches(d, "key ctrl+a Delete");
+      // Character by character: a selection would hang on the display's
+      // PRIMARY selection, which other programs may take at any time.
+      Touche(d, GDK_Home, GDK_CONTROL_MASK);
+      for (size_t i = 0; i < std::string("L1\nL2\n").size(); ++i) Touche(d, GDK_Delete);
       EXPECT_TRUE(Attendre([&] { return memo.Lines().empty(); }));
     }, c.fin);
     EXPECT_EQ(r, c.resultat);
@@ -555,9 +580,9 @@ TEST_F(FormQuestion, ChiffresAuClavierEtOkParEntree) {
     // The user ticks digit 5 with the space bar, then confirms with Enter.
     platform::TCheckBox cinq = Case(d, "BtCase_4");
     gtk_widget_grab_focus(cinq.Handle());
-    Touches(d, "key space");
+    Touche(d, GDK_space);
     EXPECT_TRUE(Attendre([&] { return cinq.Checked(); }));
-    Touches(d, "key Return");
+    Touche(d, GDK_Return);
   }, Fin::Rien);
   EXPECT_EQ(r, mrOk);
   EXPECT_EQ(ChiffresASelectionner, (std::array<bool, 9>{false, false, false, false, true, false, false, false, false}));
@@ -565,26 +590,33 @@ TEST_F(FormQuestion, ChiffresAuClavierEtOkParEntree) {
   AttendreSeulsBoutons(dlg);
 }
 
-// Focus going to another window and coming back activates the dialog again.
+// The focus leaving the window and coming back, as GTK receives it from the
+// X server (delivered to this window alone: other tests share the display).
+void Focus(TForm2& dlg, bool entre) {
+  GdkEvent* ev = gdk_event_new(GDK_FOCUS_CHANGE);
+  ev->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(dlg.Window())));
+  ev->focus_change.send_event = TRUE;
+  ev->focus_change.in = entre;
+  gtk_main_do_event(ev);
+  gdk_event_free(ev);
+}
+
 TEST_F(FormQuestion, UneSecondeActivationNeConstruitRien) {
   Fichiers({"Pb_1.sdqi", "Pb_2.sdqi", "Pb_3.sdqi"});
   TForm2 dlg;
   PourInstantanes(dlg, SupprInstantane);
   int activations = 0;
-  Montrer(dlg, [](TForm2& d) {
+  Montrer(dlg, [&activations](TForm2& d) {
     Case(d, "BtCase_1").SetChecked(true);
     const std::set<GtkWidget*> avant = Enfants(d);
-    GtkWidget* autre = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_widget_show(autre);
-    gtk_window_present(GTK_WINDOW(autre));
-    EXPECT_TRUE(Attendre([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(autre)); }));
-    gtk_window_present(GTK_WINDOW(d.Window()));
-    EXPECT_TRUE(Attendre([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(d.Window())); }));
-    gtk_widget_destroy(autre);
+    const int premieres = activations;
+    Focus(d, false);
+    Focus(d, true);
+    EXPECT_EQ(activations, premieres + 1) << "activated again";
+    Pump(20);
     EXPECT_EQ(Enfants(d), avant);
     EXPECT_TRUE(Case(d, "BtCase_1").Checked());
   }, Fin::Ok, &activations);
-  EXPECT_GE(activations, 2);
   EXPECT_EQ(dlg.FicsASuppr, (Noms{"Pb_2"}));
 }
 

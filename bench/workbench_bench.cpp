@@ -1,0 +1,168 @@
+// The solving aids on a real main window: the n-tuple command per region
+// kind with its cell redraws, the same searches without them, the candidates
+// command, and a typed digit next to the redraw of one cell.
+//
+// The grid is empty with VerifSequentiels on: every open cell has all nine
+// candidates, so each region tries every set of 2 to 8 digits with both
+// tests, the most work the search can have.
+
+#include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/dialogs.h"
+#include "workbench/parametrage.h"
+#include "workbench/tableau.h"
+
+using namespace parametrage;
+
+namespace {
+
+// Answers every box at once: nothing here should show one.
+class Muet : public platform::TDialogResponder {
+public:
+  int Answer(const platform::ShownDialog&, std::string&) override { return platform::mrCancel; }
+};
+
+void Pomper() {
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+void ViderGrille() {
+  for (auto& c : tabCase) {
+    c->SetAfficher("");
+    c->SetIgnorer("");
+    c->SetFixe(false);
+    c->fonctionAfficher();
+  }
+  VerifSequentiels = true;
+  Pomper();
+}
+
+void BM_NTuples(benchmark::State& state) {
+  const int32_t sens = int32_t(state.range(0));
+  ViderGrille();
+  for (auto _ : state) {
+    Form1->NTuples(sens);
+    state.PauseTiming();
+    Pomper();
+    state.ResumeTiming();
+  }
+}
+
+// The two searches of the nine regions alone: no rewrite, no redraw.
+void BM_RechercheSeule(benchmark::State& state) {
+  const int32_t sens = int32_t(state.range(0));
+  ViderGrille();
+  Form1->MenuTVPClick();
+  Pomper();
+  TForm1::TListeCases liste;
+  auto remplir = [&](int32_t i) {
+    if (sens == EnLigne) TForm1::LesCasesDeLaLigne(i, liste);
+    else if (sens == EnColonne) TForm1::LesCasesDeLaColonne(i, liste);
+    else TForm1::LesCasesDuSecteur(i, liste);
+  };
+  for (auto _ : state) {
+    for (int32_t i = 0; i < 9; ++i) {
+      nbAffCoul = 0;
+      remplir(i);
+      benchmark::DoNotOptimize(Form1->TrouverLesNTuples(TypeRechercheNPA, liste));
+      remplir(i);
+      benchmark::DoNotOptimize(Form1->TrouverLesNTuples(TypeRechercheTSDLC, liste));
+    }
+  }
+}
+
+void BM_MenuTVPClick(benchmark::State& state) {
+  ViderGrille();
+  for (auto _ : state) {
+    Form1->MenuTVPClick();
+    state.PauseTiming();
+    Pomper();
+    state.ResumeTiming();
+  }
+}
+
+// A digit typed into the empty current cell: translation, AddChar, undo
+// entry, redraw and cursor. The cell is emptied again untimed.
+void BM_FormKeyDownChiffre(benchmark::State& state) {
+  ViderGrille();
+  TCase& c = *tabCase[size_t(CaseActive)];
+  for (auto _ : state) {
+    Form1->FormKeyDown(dfttouche1, 0);
+    state.PauseTiming();
+    c.SetAfficher("");
+    c.fonctionAfficher();
+    Pomper();
+    state.ResumeTiming();
+  }
+}
+
+// The redraw alone of a cell holding one digit (0) or nine candidates (1).
+void BM_FonctionAfficher(benchmark::State& state) {
+  ViderGrille();
+  TCase& c = *tabCase[40];
+  c.SetAfficher(state.range(0) == 0 ? "1" : "123456789");
+  for (auto _ : state) {
+    c.fonctionAfficher();
+    state.PauseTiming();
+    Pomper();
+    state.ResumeTiming();
+  }
+}
+
+void Repetees(benchmark::internal::Benchmark* b) {
+  b->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_NTuples)->ArgName("sens")->Arg(EnLigne)->Arg(EnColonne)->Arg(EnSecteur)->Apply(Repetees);
+BENCHMARK(BM_RechercheSeule)->ArgName("sens")->Arg(EnLigne)->Arg(EnColonne)->Arg(EnSecteur)->Apply(Repetees);
+BENCHMARK(BM_MenuTVPClick)->Apply(Repetees);
+BENCHMARK(BM_FormKeyDownChiffre)->Apply(Repetees);
+BENCHMARK(BM_FonctionAfficher)->ArgName("candidats")->Arg(0)->Arg(1)->Apply(Repetees);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("DISPLAY") || !gtk_init_check(&argc, &argv)) {
+    std::printf("workbench_bench: no display, nothing measured\n");
+    return 0;
+  }
+  // A home of its own, with the store a first start writes, so that the
+  // window under measure starts as on any later day.
+  char modele[] = "/tmp/carrelune-bench-XXXXXX";
+  const char* home = mkdtemp(modele);
+  if (!home) return 1;
+  setenv("HOME", home, 1);
+  setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
+  Muet muet;
+  platform::SetDialogResponder(&muet);
+  delete new TForm1();
+  auto* form = new TForm1();
+  form->Show();
+  for (int i = 0; i < 500 && PremierAffichage; ++i) {
+    Pomper();
+    usleep(10000);
+  }
+  int rc = 1;
+  if (PremierAffichage) {
+    std::fprintf(stderr, "workbench_bench: the window was never painted\n");
+  } else {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    rc = 0;
+  }
+  // Unsaved changes would ask before closing: there is nothing to keep.
+  ProblemeModifie = false;
+  delete form;
+  platform::SetDialogResponder(nullptr);
+  const std::string efface = "rm -rf '" + std::string(home) + "'";
+  if (std::system(efface.c_str()) != 0) std::fprintf(stderr, "workbench_bench: %s left behind\n", home);
+  return rc;
+}
