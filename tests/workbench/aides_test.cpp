@@ -600,6 +600,9 @@ TEST_F(Aides, CandidatsInterrompusGardentCeQuiEstFait) {
   EXPECT_EQ(tabCase[8]->GetAfficher(), "12");
   EXPECT_EQ(tabCase[8]->GetCouleurs(), "10");
   EXPECT_EQ(NombreEntrees(), 0);
+  // The current cell, rewritten before the stop, shows its cursor again.
+  ASSERT_EQ(CaseActive, 0);
+  EXPECT_EQ(tabCase[0]->Img().Picture().Pixel(PosXPetitCurs[0], PosYPetitCurs[0] + 5), platform::clBlack);
 }
 
 }  // namespace

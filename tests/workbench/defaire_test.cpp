@@ -365,14 +365,14 @@ TEST_F(Defaire, LesCommandesDeGroupeSontAnnulables) {
   const std::string ligne = "12345678.";  // cell 8 can only hold 9
   struct Cas {
     const char* quoi;
-    void (TForm1::*commande)();
+    void (*commande)(TForm1&);
     bool verif;
     const char* libelle;
   };
   const Cas cas[] = {
-      {"evident digits", &TForm1::MenuEvidentClick, true, "Annuler Rech des évidents"},
-      {"candidates", &TForm1::MenuTVPClick, false, "Annuler Afficher les TVP"},
-      {"n-tuples by rows", &TForm1::MenuNtuplesLignesClick, false, "Annuler Rech des n-tuples"},
+      {"evident digits", [](TForm1& f) { f.MenuEvidentClick(); }, true, "Annuler Rech des évidents"},
+      {"candidates", [](TForm1& f) { f.MenuTVPClick(); }, false, "Annuler Afficher les TVP"},
+      {"n-tuples by rows", [](TForm1& f) { f.MenuNtuplesLignesClick(); }, false, "Annuler Rech des n-tuples"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.quoi);
@@ -382,7 +382,7 @@ TEST_F(Defaire, LesCommandesDeGroupeSontAnnulables) {
     Cliquer(40);
     Taper(Chiffre(5));  // a single-cell entry below the group entry
     VerifSequentiels = c.verif;
-    (form->*c.commande)();
+    c.commande(*form);
     VerifSequentiels = true;
     ASSERT_EQ(Case(8).GetAfficher(), "9");
     EXPECT_EQ(Propose(), c.libelle);
