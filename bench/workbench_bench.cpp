@@ -103,7 +103,8 @@ void BM_FormKeyDownChiffre(benchmark::State& state) {
   }
 }
 
-// The redraw alone of a cell holding one digit (0) or nine candidates (1).
+// The redraw alone of a cell holding one digit (0) or nine candidates (1),
+// each after the event loop has shown the last one, as after a key press.
 void BM_FonctionAfficher(benchmark::State& state) {
   ViderGrille();
   TCase& c = *tabCase[40];
@@ -116,6 +117,23 @@ void BM_FonctionAfficher(benchmark::State& state) {
   }
 }
 
+// The same redraws in a row, the event loop run once per 81 of them, as in
+// a command that rewrites the grid: the picture is then warm.
+void BM_FonctionAfficherEnRafale(benchmark::State& state) {
+  ViderGrille();
+  TCase& c = *tabCase[40];
+  c.SetAfficher(state.range(0) == 0 ? "1" : "123456789");
+  int k = 0;
+  for (auto _ : state) {
+    c.fonctionAfficher();
+    if (++k % 81 == 0) {
+      state.PauseTiming();
+      Pomper();
+      state.ResumeTiming();
+    }
+  }
+}
+
 void Repetees(benchmark::internal::Benchmark* b) {
   b->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 }
@@ -125,6 +143,7 @@ BENCHMARK(BM_RechercheSeule)->ArgName("sens")->Arg(EnLigne)->Arg(EnColonne)->Arg
 BENCHMARK(BM_MenuTVPClick)->Apply(Repetees);
 BENCHMARK(BM_FormKeyDownChiffre)->Apply(Repetees);
 BENCHMARK(BM_FonctionAfficher)->ArgName("candidats")->Arg(0)->Arg(1)->Apply(Repetees);
+BENCHMARK(BM_FonctionAfficherEnRafale)->ArgName("candidats")->Arg(0)->Arg(1)->Apply(Repetees);
 
 }  // namespace
 

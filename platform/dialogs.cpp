@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/files.h"
+
 namespace platform {
 
 namespace {
@@ -84,6 +86,97 @@ int MessageDlg(const std::string& title, const std::string& text, TMsgDlgType ty
     case TMsgDlgType::Confirmation: gt = GTK_MESSAGE_QUESTION; break;
   }
   return RunBox(title, text, gt, list, closeResult);
+}
+
+namespace {
+
+// "name|patterns|name|patterns": the pairs, patterns split at ";".
+std::vector<std::pair<std::string, std::vector<std::string>>> Filtres(const std::string& filter) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t bar = filter.find('|', start);
+    parts.push_back(filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  std::vector<std::pair<std::string, std::vector<std::string>>> pairs;
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    std::vector<std::string> patterns;
+    size_t p = 0;
+    for (;;) {
+      const size_t semi = parts[i + 1].find(';', p);
+      const std::string pat = parts[i + 1].substr(p, semi == std::string::npos ? std::string::npos : semi - p);
+      if (!pat.empty()) patterns.push_back(pat);
+      if (semi == std::string::npos) break;
+      p = semi + 1;
+    }
+    pairs.emplace_back(parts[i], patterns);
+  }
+  return pairs;
+}
+
+std::string AvecExtension(const std::string& name, const std::string& defaultExt, bool save) {
+  std::string ext = defaultExt;
+  while (!ext.empty() && ext.front() == '*') ext.erase(0, 1);
+  if (!ext.empty() && ext.front() != '.') ext.insert(0, ".");
+  if (ext.size() < 2 || name.empty() || !ExtractFileExt(name).empty()) return name;
+  // An existing file without extension is the one the user opens.
+  if (!save && FileExists(name)) return name;
+  return name + ext;
+}
+
+std::string ChoisirFichier(const TFileDialog& d, bool save, bool& ok) {
+  const char* title = !d.Title.empty() ? d.Title.c_str() : save ? "Enregistrer" : "Ouvrir";
+  GtkWidget* dlg = gtk_file_chooser_dialog_new(
+      title, nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "Annuler",
+      GTK_RESPONSE_CANCEL, save ? "Enregistrer" : "Ouvrir", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dlg), GTK_RESPONSE_ACCEPT);
+  GtkFileChooser* fc = GTK_FILE_CHOOSER(dlg);
+  gtk_file_chooser_set_local_only(fc, TRUE);
+  gtk_file_chooser_set_do_overwrite_confirmation(fc, FALSE);
+  for (const auto& f : Filtres(d.Filter)) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, f.first.c_str());
+    for (const std::string& p : f.second) gtk_file_filter_add_pattern(filter, p.c_str());
+    gtk_file_chooser_add_filter(fc, filter);
+  }
+  if (!d.InitialDir.empty()) gtk_file_chooser_set_current_folder(fc, d.InitialDir.c_str());
+  if (!d.FileName.empty()) {
+    if (d.FileName.find('/') != std::string::npos) gtk_file_chooser_set_filename(fc, d.FileName.c_str());
+    else if (save) gtk_file_chooser_set_current_name(fc, d.FileName.c_str());
+  }
+  std::string chosen;
+  ok = gtk_dialog_run(GTK_DIALOG(dlg)) == GTK_RESPONSE_ACCEPT;
+  if (ok) {
+    gchar* name = gtk_file_chooser_get_filename(fc);
+    if (name) chosen = name;
+    g_free(name);
+    ok = !chosen.empty();
+  }
+  gtk_widget_destroy(dlg);
+  return chosen;
+}
+
+}  // namespace
+
+bool TFileDialog::Run(bool save) {
+  std::string chosen;
+  bool ok = false;
+  if (g_responder) {
+    ShownDialog shown;
+    shown.kind = save ? ShownDialog::SaveFile : ShownDialog::OpenFile;
+    shown.title = Title;
+    shown.initialDir = InitialDir;
+    shown.fileName = FileName;
+    shown.filter = Filter;
+    ok = g_responder->Answer(shown, chosen) == mrOk && !chosen.empty();
+  } else {
+    chosen = ChoisirFichier(*this, save, ok);
+  }
+  if (!ok) return false;
+  FileName = AvecExtension(chosen, DefaultExt, save);
+  return true;
 }
 
 }  // namespace platform

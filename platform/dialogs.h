@@ -30,6 +30,7 @@ struct ShownDialog {
   std::vector<std::string> buttons;  // captions, in order ("Oui", "Non", "Annuler")
   std::string initialDir;            // file dialogs: the folder it starts in
   std::string fileName;              // file dialogs: the name proposed
+  std::string filter;                // file dialogs: "name|pattern;pattern|..."
 };
 
 // Answers every box instead of a person. Answer returns the modal result of
@@ -56,5 +57,38 @@ int MessageDlg(const std::string& title, const std::string& text, TMsgDlgType ty
 
 // The generic error box of a command that failed (conversion or file error).
 void ShowException(const std::string& text);
+
+// The open and save dialogs of a form, kept from one use to the next as
+// components are: set the properties, Execute, read FileName.
+class TFileDialog {
+public:
+  virtual ~TFileDialog() = default;
+  std::string Title;
+  // Pairs of a name shown and its patterns: "Fichiers sudoku|*.sdq|Tous|*".
+  std::string Filter;
+  // Added to a chosen name that has no extension ("*.sdq" and ".sdq" alike).
+  std::string DefaultExt;
+  std::string InitialDir;
+  // The name proposed before Execute, the path chosen after it.
+  std::string FileName;
+  // Shows the dialog modally; true when a file was chosen.
+  virtual bool Execute() = 0;
+
+protected:
+  bool Run(bool save);
+};
+
+// Chooses an existing file; buttons "Annuler" and "Ouvrir".
+class TOpenDialog : public TFileDialog {
+public:
+  bool Execute() override { return Run(false); }
+};
+
+// Chooses the name of a file to write; buttons "Annuler" and "Enregistrer".
+// It does not ask before an existing file is chosen: the caller does.
+class TSaveDialog : public TFileDialog {
+public:
+  bool Execute() override { return Run(true); }
+};
 
 }  // namespace platform

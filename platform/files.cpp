@@ -1,10 +1,16 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <glib.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+
+#include "platform/errors.h"
 
 namespace platform {
 
@@ -106,6 +112,148 @@ std::vector<TSearchRec> FindFiles(const std::string& folder, const std::string& 
   }
   closedir(dir);
   return found;
+}
+
+namespace {
+
+std::string Raison(int err) { return g_strerror(err); }
+
+// The whole content of a regular file; throws EInOutError naming it.
+std::string LireTout(const std::string& path) {
+  const std::string failure = "Impossible de lire le fichier « " + path + " » : ";
+  // Non-blocking, so that a pipe given as a file name cannot hang the program.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw EInOutError(failure + Raison(errno));
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    throw EInOutError(failure + "ce n'est pas un fichier.");
+  }
+  std::string content;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      close(fd);
+      throw EInOutError(failure + Raison(err));
+    }
+    if (n == 0) break;
+    content.append(buf, size_t(n));
+  }
+  close(fd);
+  return content;
+}
+
+bool EcrireTout(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += size_t(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> ReadTextLines(const std::string& path) {
+  const std::string content = LireTout(path);
+  std::vector<std::string> lines;
+  std::string line;
+  bool pending = false;  // characters, or a line end, since the last line was taken
+  for (size_t i = 0; i < content.size(); ++i) {
+    const char c = content[i];
+    if (c == '\n' || c == '\r') {
+      lines.push_back(line);
+      line.clear();
+      pending = false;
+      if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+      pending = true;
+    }
+  }
+  if (pending) lines.push_back(line);
+  return lines;
+}
+
+void WriteTextFile(const std::string& path, const std::string& text) {
+  const std::string failure = "Impossible d'écrire le fichier « " + path + " » : ";
+  // Through a link, the file it names is the one replaced, not the link.
+  std::string target = path;
+  if (char* real = realpath(path.c_str(), nullptr)) {
+    target = real;
+    std::free(real);
+  }
+  struct stat old;
+  const bool exists = stat(target.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) throw EInOutError(failure + "ce n'est pas un fichier.");
+
+  const std::string folder = ExtractFilePath(target);
+  std::string temp = folder + "." + ExtractFileName(target) + ".XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) throw EInOutError(failure + Raison(errno));
+  // The temporary file is private; the file it becomes is not.
+  mode_t mode = 0;
+  if (exists) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  bool ok = fchmod(fd, mode) == 0 && EcrireTout(fd, text) && fsync(fd) == 0;
+  int err = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && rename(temp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    unlink(temp.c_str());
+    throw EInOutError(failure + Raison(err));
+  }
+  // The rename must reach the disk too, or a crash could bring the old file back.
+  const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+}
+
+bool CopyFile(const std::string& from, const std::string& to) {
+  if (SameFile(from, to)) return false;
+  try {
+    WriteTextFile(to, LireTout(from));
+    return true;
+  } catch (const EInOutError&) {
+    return false;
+  }
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the no-replace rename: check, then rename.
+  struct stat st;
+  if (lstat(to.c_str(), &st) == 0) return false;
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 }  // namespace platform

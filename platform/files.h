@@ -31,4 +31,26 @@ struct TSearchRec {
 // cannot be read lists nothing.
 std::vector<TSearchRec> FindFiles(const std::string& folder, const std::string& pattern);
 
+// The lines of a text file, read whole. A line ends with LF, CR LF or a lone
+// CR; the end of the last line may be missing, and a file ending with a line
+// end has no empty line after it. Throws EInOutError naming the file when it
+// cannot be opened or read.
+std::vector<std::string> ReadTextLines(const std::string& path);
+
+// Makes `text` the whole content of the file `path`: it is written into a new
+// file of the same folder, which then takes the place of the old one, so that
+// a write that fails leaves the old file as it was and no half-written one.
+// A replaced file keeps its permissions. Throws EInOutError naming the file.
+void WriteTextFile(const std::string& path, const std::string& text);
+
+// Copies a file whole, replacing `to` as WriteTextFile does; false when it
+// cannot, and when both names are the same file.
+bool CopyFile(const std::string& from, const std::string& to);
+// Renames a file; false when it cannot, and when `to` exists already (it is
+// never replaced).
+bool RenameFile(const std::string& from, const std::string& to);
+bool DeleteFile(const std::string& path);
+// Whether the two names reach the same existing file.
+bool SameFile(const std::string& a, const std::string& b);
+
 }  // namespace platform

@@ -170,6 +170,28 @@ int TForm::Height() const {
 void TForm::SetClientSize(int width, int height) {
   gtk_widget_set_size_request(client_ ? client_ : window_, width, height);
   if (!client_) gtk_window_resize(GTK_WINDOW(window_), width, height);
+  // A size forced on the window from outside is undone: GTK does not fight a
+  // fixed-size window's resize by itself.
+  GdkWindow* gw = gtk_widget_get_window(window_);
+  if (gw) {
+    GtkRequisition req;
+    gtk_widget_size_request(window_, &req);
+    if (gdk_window_get_width(gw) != req.width || gdk_window_get_height(gw) != req.height)
+      gdk_window_resize(gw, req.width, req.height);
+  }
+  gtk_widget_queue_resize(window_);
+}
+
+int TForm::ClientWidth() const {
+  GtkAllocation a;
+  gtk_widget_get_allocation(client_ ? client_ : window_, &a);
+  return a.width;
+}
+
+int TForm::ClientHeight() const {
+  GtkAllocation a;
+  gtk_widget_get_allocation(client_ ? client_ : window_, &a);
+  return a.height;
 }
 void TForm::SetPosition(int left, int top) { gtk_window_move(GTK_WINDOW(window_), left, top); }
 
@@ -239,8 +261,9 @@ void SetModalFormHook(std::function<void(TForm&)> hook) { g_modalHook = std::mov
 namespace Application {
 
 void Initialize(int& argc, char**& argv) {
-  g_args.assign(argv, argv + argc);
   gtk_init(&argc, &argv);
+  // After the toolkit has taken its own options out of the command line.
+  g_args.assign(argv, argv + argc);
 }
 
 void Run(TForm& mainForm) {

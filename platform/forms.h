@@ -48,7 +48,12 @@ public:
   // The client area (below the menu bar) is what the form's size means.
   int Width() const;
   int Height() const;
+  // Sets the client area's size and brings the window back to it, whatever
+  // size it was given from outside.
   void SetClientSize(int width, int height);
+  // The size the client area has on screen now.
+  int ClientWidth() const;
+  int ClientHeight() const;
   void SetPosition(int left, int top);
   TCanvas& Canvas() { return *canvas_; }
   // The background colour of the client area.

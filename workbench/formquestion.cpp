@@ -4,6 +4,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "workbench/instantanes.h"
 
 std::array<bool, 9> ChiffresASelectionner{};
 bool ChiffresDoiventEtreSeuls = false;
@@ -23,13 +24,6 @@ Disposition DispositionDe(int32_t mode) {
     case HighLightPlusieurs: return {400, 100, 70, "Sélectionner pls chiffres"};
     default: return {337, 279, 248, nullptr};
   }
-}
-
-// Whether a file name found in the problem's folder is one of its snapshots:
-// the problem name, one separator, one number, ".sdqi", compared byte for byte.
-bool EstInstantane(const std::string& nom, const std::string& nomProbleme) {
-  return platform::ExtractFileExt(nom) == ".sdqi" && nom.size() >= 7 &&
-         nom.compare(0, nom.size() - 7, nomProbleme) == 0;
 }
 
 std::string SansExtension(const std::string& nom) {

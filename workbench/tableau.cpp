@@ -1,6 +1,7 @@
 #include "workbench/tableau.h"
 
 #include "platform/dialogs.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "workbench/parametrage.h"
 
@@ -109,8 +110,15 @@ void TForm1::FormCreate() {
   Menu("MenuJeu").SetEnabled(false);
   Menu("MenuReprise").SetEnabled(false);
   ViderDefaire();
-  const bool premiereFois = CreerRegistre();
-  if (!premiereFois) ChargerRegistre();
+  // A store that cannot be written is reported, and the start goes on as a
+  // first one, on the defaults: the menus must still be set up.
+  bool premiereFois = true;
+  try {
+    premiereFois = CreerRegistre();
+    if (!premiereFois) ChargerRegistre();
+  } catch (const platform::Exception& e) {
+    platform::ShowException(e.what());
+  }
   for (int i = 0; i < 6; ++i) {
     if (!MRU[size_t(i)].empty()) {
       MenuMRU(i).SetCaption(ExtractNomProbleme(MRU[size_t(i)]));
@@ -125,10 +133,7 @@ void TForm1::FormCreate() {
 
 void TForm1::FormActivate() { SetClientSize(TailleHorizontaleForm, TailleVerticaleForm); }
 
-void TForm1::FormResize() {
-  if (Width() != TailleHorizontaleForm || Height() != TailleVerticaleForm)
-    SetClientSize(TailleHorizontaleForm, TailleVerticaleForm);
-}
+void TForm1::FormResize() { SetClientSize(TailleHorizontaleForm, TailleVerticaleForm); }
 
 void TForm1::FormPaint() {
   if (PremierAffichage) {

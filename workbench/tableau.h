@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "workbench/classetcase.h"
 
@@ -43,6 +44,20 @@ constexpr int32_t EnSecteur = 3;
 constexpr int32_t TypeRechercheNPA = 1;
 constexpr int32_t TypeRechercheTSDLC = 2;
 constexpr int32_t limAffCoul = 4;
+
+// Messages of the file commands.
+inline constexpr char messFicNotFound[] = "Fichier non trouvé";
+inline constexpr char messPbModifie[] = "Le problème a été modifié";
+inline constexpr char messVoulezEnreg[] = "Voulez-vous enregistrer les modifications ?";
+inline constexpr char messMaxiCliche[] = "Nombre maxi d'instantanés atteint";
+inline constexpr char messRenommage[] = "Renommage du problème";
+inline constexpr char messSupprAncien[] = "Renommer avec suppression de l'ancien ?";
+inline constexpr char messNomFicExiste[] = "Un fichier de ce nom existe déjà";
+inline constexpr char messVoulezEcrase[] = "Voulez-vous l'écraser ?";
+inline constexpr char messPasEnregistre[] = "Le problème n'a pas été enregistré";
+
+// A problem has at most this many snapshots.
+constexpr int32_t MaxInstantanes = 9;
 
 // --- Process-wide state of the main window ----------------------------------
 extern TForm1* Form1;
@@ -136,6 +151,28 @@ public:
   void DefaireChiffre(uint8_t Typ, uint8_t Chif, uint8_t LaCase);
 
   static std::string ExtractNomProbleme(const std::string& FileName);
+  static std::string SupprEspaces(const std::string& Origine);
+
+  // Problem and snapshot files.
+  void OuvrirFichier();
+  void EnregistrerFichier();
+  // Puts a problem file first in the recent-files list, shows and stores it.
+  void AjouterMRU(const std::string& p);
+  // The six recent-files items, from MRU.
+  void AfficherMRU();
+  // Opens a problem file, keeping the former names when it cannot be read.
+  void OuvrirProbleme(const std::string& Chemin);
+  // Asks whether to save unsaved changes first; false when the command must
+  // stop ("Annuler", or "Oui" and the save did not write a file).
+  bool QuestionSauvegarde();
+  // The save command without the closing it may ask for: true when it wrote a file.
+  bool Enregistrer();
+  bool DemanderNomFichier(const std::string& Proposition);
+  // Closes the gaps in the snapshot numbers, keeping their order.
+  void RenumeroterInstantanes();
+  // Snapshot n of the current problem.
+  static std::string NomInstantaneProbleme(int32_t n);
+  static int32_t NombreInstantanes();
 
   // Menu commands.
   void MenuNouveauClick();
@@ -149,6 +186,12 @@ public:
   void MenuCommentaireClick();
   void MenuQuitterClick();
   void MenuMRUClick(int i);
+  void MenuMRU0Click();
+  void MenuMRU1Click();
+  void MenuMRU2Click();
+  void MenuMRU3Click();
+  void MenuMRU4Click();
+  void MenuMRU5Click();
   void MenuEditionClick();
   void MenuDernModifClick();
   void MenuAnnulToutCaseClick();
@@ -177,6 +220,10 @@ public:
   void MenuParametresClick();
   void MenuTelechargerClick();
   void MenuAproposClick();
+
+  // The open and save dialogs of the window.
+  platform::TOpenDialog OD1;
+  platform::TSaveDialog SD1;
 
   // Controls of the form.
   platform::TPanel Panel1() const { return Panel("Panel1"); }

@@ -2,19 +2,9 @@
 // menus read as they will, and choosing one does nothing.
 #include "workbench/tableau.h"
 
-void TForm1::MenuNouveauClick() {}
-void TForm1::MenuOuvrirClick() {}
 void TForm1::MenuImpressionTelQuelClick() {}
 void TForm1::MenuImpressionOrigineClick() {}
 void TForm1::MenuImpressionViergeClick() {}
-void TForm1::MenuEnregistrerClick() {}
-void TForm1::MenuCorrigerClick() {}
-void TForm1::MenuEnregSousClick() {}
-void TForm1::MenuCommentaireClick() {}
-void TForm1::MenuMRUClick(int) {}
-void TForm1::MenuCreerInstantaneClick() {}
-void TForm1::MenuOuvrirInstantaneClick() {}
-void TForm1::MenuSupprInstantaneClick() {}
 void TForm1::MenuModeEmploiClick() {}
 void TForm1::MenuConfigClavierClick() {}
 void TForm1::MenuParametresClick() {}

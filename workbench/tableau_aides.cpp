@@ -52,6 +52,17 @@ std::string ChiffresRestants(int32_t LaCase) {
   return r;
 }
 
+// Hides the cursor of the current cell for a command that rewrites cells,
+// and shows it again at the end, also when an unreadable cell stops the
+// command half-way.
+class CurseurMasque {
+public:
+  CurseurMasque() { tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOff); }
+  ~CurseurMasque() { tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOn); }
+  CurseurMasque(const CurseurMasque&) = delete;
+  CurseurMasque& operator=(const CurseurMasque&) = delete;
+};
+
 std::vector<uint8_t> ListeCasesA1() {
   std::vector<uint8_t> liste(size_t(2 * Form1->CompterCasesA1()));
   Form1->CollecterCasesA1(liste);
@@ -115,38 +126,40 @@ void TForm1::MenuInfoSequentielClick() {
 
 void TForm1::MenuEvidentClick() {
   const std::vector<uint8_t> avant = ListeCasesA1();
-  tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOff);
-  bool place;
-  do {
-    place = false;
-    for (int32_t n = 0; n < 81; ++n) {
-      if (EstCaseAUnChiffre(n)) continue;
-      const std::string restants = ChiffresRestants(n);
-      if (restants.size() == 1) {
-        tabCase[size_t(n)]->SetAfficher(restants);
-        tabCase[size_t(n)]->fonctionAfficher();
-        place = true;
+  {
+    CurseurMasque curseur;
+    bool place;
+    do {
+      place = false;
+      for (int32_t n = 0; n < 81; ++n) {
+        if (EstCaseAUnChiffre(n)) continue;
+        const std::string restants = ChiffresRestants(n);
+        if (restants.size() == 1) {
+          tabCase[size_t(n)]->SetAfficher(restants);
+          tabCase[size_t(n)]->fonctionAfficher();
+          place = true;
+        }
       }
-    }
-    if (VerifierTermine() == TermineOui) {
-      platform::ShowMessage(messTermine);
-      break;
-    }
-  } while (place);
-  tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOn);
+      if (VerifierTermine() == TermineOui) {
+        platform::ShowMessage(messTermine);
+        break;
+      }
+    } while (place);
+  }
   if (!ComparerCasesA1(avant)) FillDefaire(DfrEvident, 0, 0, avant);
 }
 
 void TForm1::MenuTVPClick() {
   if (RefusSequentiel()) return;
   const std::vector<uint8_t> avant = ListeCasesA1();
-  tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOff);
-  for (int32_t n = 0; n < 81; ++n) {
-    if (EstCaseAUnChiffre(n)) continue;
-    tabCase[size_t(n)]->SetAfficher(ChiffresNonVisiblesExcl(n));
-    tabCase[size_t(n)]->fonctionAfficher();
+  {
+    CurseurMasque curseur;
+    for (int32_t n = 0; n < 81; ++n) {
+      if (EstCaseAUnChiffre(n)) continue;
+      tabCase[size_t(n)]->SetAfficher(ChiffresNonVisiblesExcl(n));
+      tabCase[size_t(n)]->fonctionAfficher();
+    }
   }
-  tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOn);
   if (!ComparerCasesA1(avant)) FillDefaire(DfrTVP, 0, 0, avant);
 }
 

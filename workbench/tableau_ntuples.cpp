@@ -40,6 +40,17 @@ bool ChercherCasesConcernees(const std::vector<int32_t>& chiffres, TForm1::TList
   return true;
 }
 
+// Hides the cursor of the current cell while the regions are rewritten, and
+// shows it again at the end, also when an unreadable cell stops the command
+// half-way.
+class CurseurMasque {
+public:
+  CurseurMasque() { tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOff); }
+  ~CurseurMasque() { tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOn); }
+  CurseurMasque(const CurseurMasque&) = delete;
+  CurseurMasque& operator=(const CurseurMasque&) = delete;
+};
+
 }  // namespace
 
 int32_t TForm1::Dans(const TListeCases& tabl, int32_t ch) {
@@ -144,26 +155,27 @@ void TForm1::NTuples(int32_t sens) {
   if (RefusSequentiel()) return;
   std::vector<uint8_t> avant(size_t(2 * CompterCasesA1()));
   CollecterCasesA1(avant);
-  tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOff);
-  TListeCases liste;
-  for (int32_t i = 0; i < 9; ++i) {
-    nbAffCoul = 0;
-    RemplirRegion(sens, i, liste);
-    const bool caches = TrouverLesNTuples(TypeRechercheNPA, liste);
-    RemplirRegion(sens, i, liste);
-    const bool nus = TrouverLesNTuples(TypeRechercheTSDLC, liste);
-    RemplirRegion(sens, i, liste);
-    if (caches || nus) {
-      AfficherCouleurs(liste);
-    } else {
-      for (int32_t n : liste) {
-        if (tabCase[size_t(n)]->GetAfficher().size() == 1) continue;
-        tabCase[size_t(n)]->SetAfficher(ChiffresNonVisiblesExcl(n));
-        tabCase[size_t(n)]->fonctionAfficher();
+  {
+    CurseurMasque curseur;
+    TListeCases liste;
+    for (int32_t i = 0; i < 9; ++i) {
+      nbAffCoul = 0;
+      RemplirRegion(sens, i, liste);
+      const bool caches = TrouverLesNTuples(TypeRechercheNPA, liste);
+      RemplirRegion(sens, i, liste);
+      const bool nus = TrouverLesNTuples(TypeRechercheTSDLC, liste);
+      RemplirRegion(sens, i, liste);
+      if (caches || nus) {
+        AfficherCouleurs(liste);
+      } else {
+        for (int32_t n : liste) {
+          if (tabCase[size_t(n)]->GetAfficher().size() == 1) continue;
+          tabCase[size_t(n)]->SetAfficher(ChiffresNonVisiblesExcl(n));
+          tabCase[size_t(n)]->fonctionAfficher();
+        }
       }
     }
   }
-  tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOn);
   if (!ComparerCasesA1(avant)) FillDefaire(DfrNtuples, 0, 0, avant);
 }
 

@@ -116,6 +116,15 @@ const ValeurTouche ValeursTouches[] = {
     {"ToucheX", &toucheX},
 };
 
+// A text the store cannot hold (a path that is not UTF-8) keeps the value
+// stored before, rather than failing the command that changed it.
+void EcrireTexte(platform::TRegistry& reg, const std::string& nom, const std::string& valeur) {
+  try {
+    reg.WriteString(nom, valeur);
+  } catch (const platform::ERegistryException&) {
+  }
+}
+
 bool EstMru(const std::string& nom) { return nom.size() == 4 && nom.compare(0, 3, "MRU") == 0; }
 
 // Writes the settings key from the settings of this moment.
@@ -131,10 +140,10 @@ void EcrireParametres(platform::TRegistry& reg, bool premiereFois) {
         // The first writing creates the six entries empty; a save keeps a
         // stored entry whose place in the list is empty now.
         if (premiereFois) reg.WriteString(v.nom, "");
-        else if (!s.empty()) reg.WriteString(v.nom, s);
+        else if (!s.empty()) EcrireTexte(reg, v.nom, s);
         continue;
       }
-      reg.WriteString(v.nom, s);
+      EcrireTexte(reg, v.nom, s);
     }
   }
 }
@@ -195,8 +204,8 @@ void TForm1::MiseAJourRegistre() {
 void TForm1::MiseAJourRegistreMRU() {
   platform::TRegistry reg;
   reg.OpenKey(CleParametres, true);
-  reg.WriteString("CheminDefaut", CheminProblemes);
+  EcrireTexte(reg, "CheminDefaut", CheminProblemes);
   for (size_t i = 0; i < MRU.size(); ++i)
-    if (!MRU[i].empty()) reg.WriteString("MRU" + std::to_string(i), MRU[i]);
+    if (!MRU[i].empty()) EcrireTexte(reg, "MRU" + std::to_string(i), MRU[i]);
   reg.CloseKey();
 }

@@ -1,5 +1,6 @@
 // The solving aids over the whole grid: candidates, evident digits, the
 // sequential guard, highlighting, the end-of-game and save-time checks.
+#include <functional>
 #include <set>
 
 #include "platform/errors.h"
@@ -56,6 +57,8 @@ void Charger(const std::string& g) {
     cell.SetIgnorer("");
     cell.fonctionAfficher();
   }
+  // As the user sees it: the redraws wiped the cursor bar.
+  tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOn);
   ProblemeModifie = false;
 }
 
@@ -113,6 +116,16 @@ bool CouleurDans(TCase& c, platform::TColor couleur, int x0, int y0, int w, int 
 // The box in which candidate d is drawn.
 bool CouleurDuCandidat(TCase& c, int d, platform::TColor couleur) {
   return CouleurDans(c, couleur, PosXChiffre[size_t(d)], PosYChiffre[size_t(d)], 12, 16);
+}
+
+// Is the cursor bar drawn in the current cell? Its cursor point is taken to
+// be 0, 0, where the tests leave it.
+bool CurseurVisible() {
+  TCase& c = *tabCase[size_t(CaseActive)];
+  const size_t taille = c.GetAfficher().size();
+  const int x = taille == 0 ? CntrXGrandChiffre : taille == 1 ? PosXGrandCurs0 : PosXPetitCurs[0];
+  const int y = (taille <= 1 ? PosYGrandCurs : PosYPetitCurs[0]) + 5;
+  return c.CoordX() == 0 && c.CoordY() == 0 && c.Img().Picture().Pixel(x, y) == platform::clBlack;
 }
 
 class Aides : public WorkbenchTest {
@@ -286,9 +299,7 @@ TEST_F(Aides, EvidentsEnPlusieursPassesJusquAuGain) {
     EXPECT_FALSE(tabCase[size_t(n)]->GetFixe());
     EXPECT_EQ(tabCase[size_t(n)]->GetCouleurs(), "0");
   }
-  // The cursor is back on the current cell.
-  EXPECT_EQ(tabCase[size_t(CaseActive)]->Img().Picture().Pixel(PosXGrandCurs0, PosYGrandCurs + 5),
-            platform::clBlack);
+  EXPECT_TRUE(CurseurVisible());
 }
 
 TEST_F(Aides, EvidentsQuiNeChangentRienNEnregistrentRien) {
@@ -577,6 +588,7 @@ TEST_F(Aides, UneCaseNonChiffreArreteLaCommande) {
     }
     EXPECT_EQ(NombreEntrees(), 0);
     EXPECT_FALSE(GererNTuples);
+    EXPECT_TRUE(CurseurVisible());
   }
   Charger(g);
   EXPECT_THROW(form->CntlPasDoublonsChiffres(), platform::EConvertError);
@@ -601,8 +613,7 @@ TEST_F(Aides, CandidatsInterrompusGardentCeQuiEstFait) {
   EXPECT_EQ(tabCase[8]->GetCouleurs(), "10");
   EXPECT_EQ(NombreEntrees(), 0);
   // The current cell, rewritten before the stop, shows its cursor again.
-  ASSERT_EQ(CaseActive, 0);
-  EXPECT_EQ(tabCase[0]->Img().Picture().Pixel(PosXPetitCurs[0], PosYPetitCurs[0] + 5), platform::clBlack);
+  EXPECT_TRUE(CurseurVisible());
 }
 
 }  // namespace

@@ -124,7 +124,10 @@ TEST_F(Fenetre, CloseAsksToSaveOnlyWhenChangedAndObeysTheAnswer) {
       EXPECT_EQ(form->Closed(), k.ferme) << nom;
       EXPECT_EQ(FermetureDemandee, k.fermetureDemandee) << nom;
       if (k.modifie) {
-        ASSERT_EQ(responder.shown.size(), 1u) << nom;
+        // "Oui" saves: the save dialog of the first save follows, cancelled.
+        const bool oui = k.reponse == platform::mrYes;
+        ASSERT_EQ(responder.shown.size(), oui ? 2u : 1u) << nom;
+        if (oui) EXPECT_EQ(responder.shown[1].kind, platform::ShownDialog::SaveFile) << nom;
         const platform::ShownDialog& q = responder.shown[0];
         EXPECT_EQ(q.kind, platform::ShownDialog::Confirmation) << nom;
         EXPECT_EQ(q.title, "Fermeture du problème") << nom;

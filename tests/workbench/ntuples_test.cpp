@@ -27,6 +27,8 @@ void Charger(const std::string& g) {
     cell.SetIgnorer("");
     cell.fonctionAfficher();
   }
+  // As the user sees it: the redraws wiped the cursor bar.
+  tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOn);
   ProblemeModifie = false;
 }
 
@@ -55,8 +57,8 @@ bool CouleurDuCandidat(int n, int d, platform::TColor couleur) {
   return false;
 }
 
-// The Part's own row: after 4 to 9 and a 3 in columns 6 and 7, cells 6, 7
-// and 8 have the candidates 1 2, 1 2 and 1 2 3.
+// A row whose naked pair the hidden search misses: after 4 to 9 and a 3 in
+// columns 6 and 7, cells 6, 7 and 8 have the candidates 1 2, 1 2 and 1 2 3.
 const std::string kLigneDuPaire =
     "456789..."
     "........."
@@ -86,7 +88,7 @@ struct CasRegion {
 
 std::vector<CasRegion> CasDeRegions() {
   return {
-      {"naked pair of the Part's row", EnLigne, kLigneDuPaire, {}, {},
+      {"naked pair 1 2 beside 1 2 3", EnLigne, kLigneDuPaire, {}, {},
        {{6, "12", "22"}, {7, "12", "22"}, {8, "123", "770"}, {0, "4", "0"}}},
       {"the same in a column", EnColonne, Transposer(kLigneDuPaire), {}, {},
        {{54, "12", "22"}, {63, "12", "22"}, {72, "123", "770"}}},
@@ -138,12 +140,25 @@ std::vector<CasRegion> CasDeRegions() {
       {"fewer than three digits", EnLigne, "3456789.." + std::string(72, '.'), {},
        {{7, {"12", "12"}}, {8, {"", ""}}},
        {{7, "12", "00"}, {8, "12", "00"}}},
+      // A "0" (from a hand-edited file) is left alone and strikes nothing,
+      // yet fills a cell of row 1: its 8 open cells share all 9 digits, so
+      // every 8 of them are a hidden 8-tuple; the first four are groups.
+      {"a cell holding 0", EnLigne, kLigneDuPaire.substr(0, 9) + "0" + kLigneDuPaire.substr(10), {}, {},
+       {{6, "12", "22"}, {8, "123", "770"}, {9, "0", "0"}, {10, "123789", "222224"},
+        {17, "123456789", "222222224"}}},
       // A deleted candidate comes back, an excluded one stays out, in a
       // coloured region and in a plain one.
       {"deleted and excluded digits", EnLigne, kLigneDuPaire, {{9, "9"}},
        {{8, {"13", "01"}}, {9, {"12", "11"}}},
        {{8, "123", "770"}, {9, "12378", "00000"}, {10, "123789", "000000"}}},
   };
+}
+
+CasRegion CasNomme(const std::string& nom) {
+  for (const CasRegion& k : CasDeRegions())
+    if (k.nom == nom) return k;
+  ADD_FAILURE() << "no case " << nom;
+  return CasDeRegions().front();
 }
 
 class NTuplesTest : public WorkbenchTest {
@@ -217,7 +232,7 @@ TEST_F(NTuplesTest, LesCouleursSontDessinees) {
 TEST_F(NTuplesTest, LaRechercheRangeLesGroupes) {
   // Hidden pair alone: the hidden search stores 1 2 in cells 4 5, the naked
   // search finds nothing.
-  Preparer(CasDeRegions()[3]);
+  Preparer(CasNomme("hidden pair alone"));
   TForm1::TListeCases l;
   nbAffCoul = 0;
   TForm1::LesCasesDeLaLigne(0, l);
@@ -229,7 +244,7 @@ TEST_F(NTuplesTest, LaRechercheRangeLesGroupes) {
   EXPECT_EQ(tabAffCoulCases[0], (TForm1::TListeCases{4, 5, -1, -1, -1, -1, -1, -1, -1}));
 
   // Found by both: the same two tuples twice, hidden first.
-  Preparer(CasDeRegions()[5]);
+  Preparer(CasNomme("found by both searches"));
   nbAffCoul = 0;
   TForm1::LesCasesDeLaLigne(0, l);
   EXPECT_TRUE(form->TrouverLesNTuples(TypeRechercheNPA, l));
@@ -244,7 +259,7 @@ TEST_F(NTuplesTest, LaRechercheRangeLesGroupes) {
   EXPECT_EQ(tabAffCoulCases[3], (TForm1::TListeCases{2, 3, -1, -1, -1, -1, -1, -1, -1}));
 
   // More than four: a fifth hit still counts, but is not stored.
-  Preparer(CasDeRegions()[4]);
+  Preparer(CasNomme("more than four n-tuples"));
   nbAffCoul = 3;
   TForm1::LesCasesDeLaLigne(0, l);
   EXPECT_TRUE(form->TrouverLesNTuples(TypeRechercheNPA, l));
@@ -287,6 +302,31 @@ TEST_F(NTuplesTest, SansVerifSequentielsUneCaseAUnChiffreSEnregistre) {
   EXPECT_EQ(tabCase[6]->GetAfficher(), "12");
   EXPECT_TRUE(ProblemeModifie);
   EXPECT_EQ(NombreEntrees(), 0);
+}
+
+TEST_F(NTuplesTest, UneCaseNonChiffreArreteLaCommandeEnCours) {
+  // "x" in cell 80: sectors 0 and 1 are rewritten, sector 2 (which sees
+  // column 8) stops the command. Cell 10, all but 9 excluded, has become
+  // one-digit by then: still no undo entry.
+  VerifSequentiels = false;
+  Charger(std::string(80, '.') + "x");
+  tabCase[10]->SetIgnorer("12345678");
+  tabCase[8]->SetAfficher("12");
+  tabCase[8]->SetCouleurs("10");
+  form->Menu("MenuNTuplesSecteurs").Click();
+  ASSERT_EQ(responder.shown.size(), 1u);
+  EXPECT_EQ(responder.shown[0].kind, platform::ShownDialog::Error);
+  EXPECT_NE(responder.shown[0].text.find("« x »"), std::string::npos) << responder.shown[0].text;
+  EXPECT_EQ(tabCase[10]->GetAfficher(), "9");
+  EXPECT_EQ(tabCase[11]->GetAfficher(), "12345678");
+  EXPECT_EQ(tabCase[3]->GetAfficher(), "123456789");
+  EXPECT_EQ(tabCase[8]->GetAfficher(), "12");
+  EXPECT_EQ(tabCase[8]->GetCouleurs(), "10");
+  EXPECT_EQ(tabCase[6]->GetAfficher(), "");
+  EXPECT_EQ(NombreEntrees(), 0);
+  // The cursor of the current cell is shown again.
+  ASSERT_EQ(CaseActive, 0);
+  EXPECT_EQ(tabCase[0]->Img().Picture().Pixel(PosXPetitCurs[0], PosYPetitCurs[0] + 5), platform::clBlack);
 }
 
 TEST_F(NTuplesTest, LaGardeRefuseUneFois) {

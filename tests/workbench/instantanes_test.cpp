@@ -1,0 +1,223 @@
+// Snapshots: taken, reopened through the question dialog, deleted with the
+// survivors renumbered; the dialog is worked in as the user would.
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "platform/files.h"
+#include "tests/workbench/harness.h"
+#include "workbench/formquestion.h"
+#include "workbench/parametrage.h"
+
+using namespace harness;
+using parametrage::ProblemeModifie;
+using platform::ShownDialog;
+
+namespace {
+
+std::string Contenu(const std::string& chemin) {
+  std::ifstream in(chemin, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void Ecrire(const std::string& chemin, const std::string& texte) {
+  platform::ForceDirectories(platform::ExtractFilePath(chemin));
+  std::ofstream(chemin, std::ios::binary) << texte;
+}
+
+std::vector<std::string> Fichiers(const std::string& dossier) {
+  std::vector<std::string> n;
+  for (const auto& e : platform::FindFiles(dossier, "*")) n.push_back(e.Name);
+  std::sort(n.begin(), n.end());
+  return n;
+}
+
+// Snapshot i of the fixtures holds the digit i in cell 1: its content tells
+// which snapshot a file was.
+std::string Cliche(int i) { return "5i\n" + std::to_string(i) + "\n"; }
+
+GtkWidget* Controle(platform::TForm& f, const std::string& nom) {
+  GList* enfants = gtk_container_get_children(GTK_CONTAINER(f.ClientArea().Handle()));
+  GtkWidget* trouve = nullptr;
+  for (GList* l = enfants; l; l = l->next)
+    if (nom == gtk_widget_get_name(GTK_WIDGET(l->data))) trouve = GTK_WIDGET(l->data);
+  g_list_free(enfants);
+  return trouve;
+}
+
+}  // namespace
+
+class Instantanes : public WorkbenchTest {
+protected:
+  void SetUp() override {
+    WorkbenchTest::SetUp();
+    StartForm();
+    dossier = home.Path() + "/Documents/Sudokus/Problemes/";
+    Ecrire(dossier + "grille.sdq", "5i\n\n");
+  }
+  void TearDown() override {
+    platform::SetModalFormHook(nullptr);
+    WorkbenchTest::TearDown();
+  }
+  // The problem opened, with snapshots of these numbers on disk.
+  void Preparer(const std::vector<int>& numeros) {
+    for (int i : numeros) Ecrire(dossier + "grille_" + std::to_string(i) + ".sdqi", Cliche(i));
+    ProblemeModifie = false;
+    responder.files = {dossier + "grille.sdq"};
+    Cliquer("MenuOuvrir");
+    responder.shown.clear();
+  }
+  void Cliquer(const char* menu) {
+    form->Menu(menu).Click();
+    Pump(5);
+  }
+  // Works in the question dialog: ticks or chooses the captions given, then
+  // Ok (or Annuler); returns the mode it was shown in and the captions offered.
+  std::vector<std::string> Choisir(const char* menu, const std::vector<std::string>& choix, bool ok,
+                                   int32_t* mode = nullptr) {
+    std::vector<std::string> offerts;
+    platform::SetModalFormHook([&](platform::TForm& f) {
+      auto& q = dynamic_cast<TForm2&>(f);
+      if (mode) *mode = q.Tag;
+      for (int i = 0; i < 9; ++i) {
+        const std::string suffixe = std::to_string(i);
+        if (GtkWidget* r = Controle(q, "BtRadio_" + suffixe)) {
+          platform::TRadioButton b(r);
+          offerts.push_back(b.Caption());
+          if (std::find(choix.begin(), choix.end(), b.Caption()) != choix.end()) b.SetChecked(true);
+        }
+        if (GtkWidget* c = Controle(q, "BtCase_" + suffixe)) {
+          platform::TCheckBox b(c);
+          offerts.push_back(b.Caption());
+          if (std::find(choix.begin(), choix.end(), b.Caption()) != choix.end()) b.SetChecked(true);
+        }
+      }
+      if (ok) q.BtOk().Click();
+      else q.btAnnul().Click();
+    });
+    Cliquer(menu);
+    platform::SetModalFormHook(nullptr);
+    return offerts;
+  }
+  std::string dossier;
+};
+
+TEST_F(Instantanes, TakingOneWritesTheNextNumberAndTellsIt) {
+  Preparer({});
+  tabCase[1]->AddChar(parametrage::IntTouche4);
+  Cliquer("MenuCreerInstantane");
+  EXPECT_EQ(responder.Texts(), std::vector<std::string>{"Le cliché a pris le n° 1"});
+  EXPECT_EQ(Contenu(dossier + "grille_1.sdqi").substr(0, 5), "5i\n4\n");
+  EXPECT_EQ(form->CptSdqi().Caption(), "1");
+  EXPECT_FALSE(ProblemeModifie);
+  EXPECT_EQ(Contenu(dossier + "grille.sdq"), "5i\n\n");
+
+  // Nine already: nothing written.
+  for (int i = 2; i <= 9; ++i) Ecrire(dossier + "grille_" + std::to_string(i) + ".sdqi", Cliche(i));
+  const auto avant = Fichiers(dossier);
+  responder.shown.clear();
+  Cliquer("MenuCreerInstantane");
+  EXPECT_EQ(responder.Texts(), std::vector<std::string>{"Nombre maxi d'instantanés atteint"});
+  EXPECT_EQ(Fichiers(dossier), avant);
+}
+
+TEST_F(Instantanes, TakingOneNeverReplacesASnapshotLeftAfterAGap) {
+  Preparer({1, 3});  // snapshot 2 removed by hand
+  tabCase[1]->AddChar(parametrage::IntTouche7);
+  Cliquer("MenuCreerInstantane");
+  EXPECT_EQ(responder.Texts(), std::vector<std::string>{"Le cliché a pris le n° 3"});
+  EXPECT_EQ(Contenu(dossier + "grille_1.sdqi"), Cliche(1));
+  EXPECT_EQ(Contenu(dossier + "grille_2.sdqi"), Cliche(3));
+  EXPECT_EQ(Contenu(dossier + "grille_3.sdqi").substr(0, 5), "5i\n7\n");
+  EXPECT_EQ(form->CptSdqi().Caption(), "3");
+}
+
+TEST_F(Instantanes, AProblemNeverSavedHasNoSnapshot) {
+  Cliquer("MenuCreerInstantane");
+  EXPECT_EQ(responder.Texts(), std::vector<std::string>{"Le problème n'a pas été enregistré"});
+  EXPECT_EQ(Fichiers(dossier), std::vector<std::string>{"grille.sdq"});
+  EXPECT_FALSE(platform::FileExists("_1.sdqi"));
+}
+
+TEST_F(Instantanes, ReopeningOneReplacesTheGridWithoutAQuestion) {
+  Preparer({1, 2, 3});
+  MemoireMemo = "Commentaire\r\n";
+  const auto mru = MRU;
+  tabCase[40]->AddChar(parametrage::IntTouche9);  // unsaved: dropped without a question
+  int32_t mode = 0;
+  EXPECT_EQ(Choisir("MenuOuvrirInstantane", {"grille_2"}, true, &mode),
+            (std::vector<std::string>{"grille_1", "grille_2", "grille_3"}));
+  EXPECT_EQ(mode, ChoixInstantane);
+  EXPECT_TRUE(responder.shown.empty());
+  EXPECT_EQ(tabCase[1]->GetAfficher(), "2");
+  EXPECT_EQ(tabCase[40]->GetAfficher(), "");
+  EXPECT_FALSE(ProblemeModifie);
+  EXPECT_EQ(NomProbleme, "grille");
+  EXPECT_EQ(NomFichierDeBase, dossier + "grille.sdq");
+  EXPECT_EQ(form->Caption(), "Sudoku : grille");
+  EXPECT_EQ(MemoireMemo, "Commentaire\r\n");
+  EXPECT_EQ(MRU, mru);
+  EXPECT_EQ(form->CptSdqi().Caption(), "3");
+
+  // Cancelled, or Ok with nothing chosen: the grid stays.
+  tabCase[40]->AddChar(parametrage::IntTouche9);
+  Choisir("MenuOuvrirInstantane", {"grille_3"}, false);
+  Choisir("MenuOuvrirInstantane", {}, true);
+  EXPECT_EQ(tabCase[1]->GetAfficher(), "2");
+  EXPECT_EQ(tabCase[40]->GetAfficher(), "9");
+}
+
+TEST_F(Instantanes, DeletingRenumbersTheRestInOrder) {
+  Preparer({1, 2, 3, 4, 5});
+  EXPECT_EQ(form->CptSdqi().Caption(), "5");
+  Ecrire(dossier + "grille_10.sdqi", "x");  // no snapshots: never touched
+  Ecrire(dossier + "grille_1.SDQI", "x");
+  int32_t mode = 0;
+  Choisir("MenuSupprInstantane", {"grille_2", "grille_4"}, true, &mode);
+  EXPECT_EQ(mode, SupprInstantane);
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"grille.sdq", "grille_1.SDQI", "grille_1.sdqi",
+                                                         "grille_10.sdqi", "grille_2.sdqi", "grille_3.sdqi"}));
+  EXPECT_EQ(Contenu(dossier + "grille_1.sdqi"), Cliche(1));
+  EXPECT_EQ(Contenu(dossier + "grille_2.sdqi"), Cliche(3));
+  EXPECT_EQ(Contenu(dossier + "grille_3.sdqi"), Cliche(5));
+  EXPECT_EQ(form->CptSdqi().Caption(), "3");
+
+  // Nothing ticked, or cancelled with boxes ticked: nothing deleted or moved.
+  Choisir("MenuSupprInstantane", {}, true);
+  Choisir("MenuSupprInstantane", {"grille_1"}, false);
+  EXPECT_EQ(Contenu(dossier + "grille_1.sdqi"), Cliche(1));
+  EXPECT_EQ(form->CptSdqi().Caption(), "3");
+}
+
+TEST_F(Instantanes, DeletingAllNineLeavesNoneAndAGapIsClosedEvenOnCancel) {
+  Preparer({1, 2, 3, 4, 5, 6, 7, 8, 9});
+  std::vector<std::string> tous;
+  for (int i = 1; i <= 9; ++i) tous.push_back("grille_" + std::to_string(i));
+  EXPECT_EQ(Choisir("MenuSupprInstantane", tous, true), tous);
+  EXPECT_EQ(Fichiers(dossier), std::vector<std::string>{"grille.sdq"});
+  EXPECT_EQ(form->CptSdqi().Caption(), "0");
+
+  Ecrire(dossier + "grille_2.sdqi", Cliche(2));
+  Ecrire(dossier + "grille_5.sdqi", Cliche(5));
+  Choisir("MenuSupprInstantane", {}, false);
+  EXPECT_EQ(Contenu(dossier + "grille_1.sdqi"), Cliche(2));
+  EXPECT_EQ(Contenu(dossier + "grille_2.sdqi"), Cliche(5));
+  EXPECT_FALSE(platform::FileExists(dossier + "grille_5.sdqi"));
+}
+
+TEST_F(Instantanes, ASnapshotNumberedWithALetterStopsTheRenumberingWithTheConversionError) {
+  Preparer({1, 2, 3});
+  Ecrire(dossier + "grille_x.sdqi", "");
+  Choisir("MenuSupprInstantane", {"grille_1"}, true);
+  ASSERT_EQ(responder.shown.size(), 1u);
+  EXPECT_EQ(responder.shown[0].kind, ShownDialog::Error);
+  EXPECT_EQ(responder.shown[0].text, "« x » n'est pas un entier valide");
+  // The deletion and the counter are done; the others keep their numbers.
+  EXPECT_FALSE(platform::FileExists(dossier + "grille_1.sdqi"));
+  EXPECT_EQ(Contenu(dossier + "grille_2.sdqi"), Cliche(2));
+  EXPECT_EQ(form->CptSdqi().Caption(), "3");
+}

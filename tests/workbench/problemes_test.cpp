@@ -1,0 +1,578 @@
+// The problem commands of the File menu: New, Open, Save, Correct, Save as,
+// Comment, the save question and the save dialog, driven through the menus
+// with every box and file dialog answered by the responder.
+#include <gtk/gtk.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "platform/files.h"
+#include "tests/workbench/harness.h"
+#include "workbench/formquestion.h"
+#include "workbench/parametrage.h"
+
+using namespace harness;
+using parametrage::ProblemeModifie;
+using platform::mrCancel;
+using platform::mrNo;
+using platform::mrYes;
+using platform::ShownDialog;
+
+namespace {
+
+std::string Contenu(const std::string& chemin) {
+  std::ifstream in(chemin, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void Ecrire(const std::string& chemin, const std::string& texte) {
+  platform::ForceDirectories(platform::ExtractFilePath(chemin));
+  std::ofstream(chemin, std::ios::binary) << texte;
+}
+
+// A problem file: the first cell lines given, the others empty, then the comment.
+std::string Probleme(std::vector<std::string> debut, const std::string& commentaire = "") {
+  debut.resize(81);
+  std::string t;
+  for (const std::string& l : debut) t += l + "\n";
+  return t + commentaire;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Fichiers(const std::string& dossier) {
+  std::vector<std::string> n;
+  for (const auto& e : platform::FindFiles(dossier, "*")) n.push_back(e.Name);
+  std::sort(n.begin(), n.end());
+  return n;
+}
+
+void Saisir(size_t n, int chiffre) { tabCase[n]->AddChar(uint16_t(parametrage::IntTouche0 + chiffre)); }
+
+bool MenusProblemeActifs(TForm1& f) {
+  return f.Menu("MenuEdition").Enabled() && f.Menu("MenuJeu").Enabled() && f.Menu("MenuReprise").Enabled();
+}
+bool MenusProblemeInactifs(TForm1& f) {
+  return !f.Menu("MenuEdition").Enabled() && !f.Menu("MenuJeu").Enabled() && !f.Menu("MenuReprise").Enabled();
+}
+
+// A valid grid of 30 digits, row by row ('.' empty).
+const char* const Trente =
+    "53..7...."
+    "6..195..."
+    ".98....6."
+    "8...6...3"
+    "4..8.3..1"
+    "7...2...6"
+    ".6....28."
+    "...419..5"
+    "....8..79";
+
+}  // namespace
+
+class Problemes : public WorkbenchTest {
+protected:
+  void SetUp() override {
+    WorkbenchTest::SetUp();
+    StartForm();
+    dossier = home.Path() + "/Documents/Sudokus/Problemes/";
+    platform::ForceDirectories(dossier);
+  }
+  void TearDown() override {
+    platform::SetModalFormHook(nullptr);
+    WorkbenchTest::TearDown();
+  }
+  // Chooses a menu item as the user does; its handler runs through the dispatch.
+  void Cliquer(const char* menu) {
+    form->Menu(menu).Click();
+    Pump(5);
+  }
+  void Ouvrir(const std::string& chemin) {
+    responder.files = {chemin};
+    Cliquer("MenuOuvrir");
+  }
+  std::vector<ShownDialog> DeType(ShownDialog::Kind k) const {
+    std::vector<ShownDialog> r;
+    for (const auto& s : responder.shown)
+      if (s.kind == k) r.push_back(s);
+    return r;
+  }
+  // Places the digits of a grid text in open cells, as typed.
+  void Placer(const std::string& grille) {
+    for (size_t n = 0; n < 81; ++n)
+      if (grille[n] >= '1' && grille[n] <= '9') Saisir(n, grille[n] - '0');
+  }
+  // Answers the comment dialog with these lines (Ok), or cancels it; returns
+  // the lines it showed.
+  std::vector<std::string> Commenter(const std::vector<std::string>* lignes) {
+    std::vector<std::string> montrees;
+    platform::SetModalFormHook([&](platform::TForm& f) {
+      auto& q = dynamic_cast<TForm2&>(f);
+      EXPECT_EQ(q.Tag, Commentaire);
+      GtkWidget* memo = nullptr;
+      GList* enfants = gtk_container_get_children(GTK_CONTAINER(q.ClientArea().Handle()));
+      for (GList* l = enfants; l; l = l->next)
+        if (std::string("MonMemo") == gtk_widget_get_name(GTK_WIDGET(l->data))) memo = GTK_WIDGET(l->data);
+      g_list_free(enfants);
+      ASSERT_TRUE(memo);
+      platform::TMemo m(memo);
+      montrees = m.Lines();
+      if (!lignes) {
+        q.btAnnul().Click();
+        return;
+      }
+      m.Clear();
+      for (const std::string& l : *lignes) m.Append(l);
+      q.BtOk().Click();
+    });
+    Cliquer("MenuCommentaire");
+    platform::SetModalFormHook(nullptr);
+    return montrees;
+  }
+  std::string dossier;
+};
+
+TEST_F(Problemes, NewAsksOnlyWhenChangedAndGoesOnOnlyWhenTheChangesAreSavedOrDropped) {
+  const struct {
+    const char* nom;
+    bool modifie;
+    std::deque<int> reponses;
+    std::deque<std::string> fichiers;
+    bool efface;
+  } cas[] = {
+      {"unchanged", false, {}, {}, true},
+      {"Annuler", true, {mrCancel}, {}, false},
+      {"Non", true, {mrNo}, {}, true},
+      // "Oui" then the save dialog cancelled: the changes were asked to be kept.
+      {"Oui, save cancelled", true, {mrYes}, {}, false},
+      {"Oui, saved", true, {mrYes}, {"nouveau.sdq"}, true},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    ProblemeModifie = false;
+    form->MenuNouveauClick();
+    Saisir(10, 5);
+    ProblemeModifie = c.modifie;
+    form->SetCaption("Sudoku : avant");
+    form->CptSdqi().SetCaption("3");
+    for (const char* m : {"MenuEdition", "MenuJeu", "MenuReprise"}) form->Menu(m).SetEnabled(true);
+    MemoireMemo = "memo\r\n";
+    responder.shown.clear();
+    responder.answers = c.reponses;
+    responder.files.clear();
+    for (const auto& f : c.fichiers) responder.files.push_back(dossier + f);
+
+    Cliquer("MenuNouveau");
+    const auto questions = DeType(ShownDialog::Confirmation);
+    ASSERT_EQ(questions.size(), c.modifie ? 1u : 0u);
+    if (c.modifie) {
+      EXPECT_EQ(questions[0].title, "Le problème a été modifié");
+      EXPECT_EQ(questions[0].text, "Voulez-vous enregistrer les modifications ?");
+      EXPECT_EQ(questions[0].buttons, (std::vector<std::string>{"Oui", "Non", "Annuler"}));
+    }
+    if (c.efface) {
+      EXPECT_EQ(tabCase[10]->GetAfficher(), "");
+      EXPECT_EQ(form->Caption(), "Carrelune");
+      EXPECT_EQ(form->CptSdqi().Caption(), "0");
+      EXPECT_TRUE(MenusProblemeInactifs(*form));
+      EXPECT_EQ(MemoireMemo, "");
+      EXPECT_EQ(NomFichierDeBase, "");
+      EXPECT_EQ(nbADefaire, 0);
+      EXPECT_EQ(ADefaire[0].TypDefaire, parametrage::DfrRien);
+      EXPECT_EQ(CaseActive, 0);
+      EXPECT_FALSE(ProblemeModifie);
+    } else {
+      EXPECT_EQ(tabCase[10]->GetAfficher(), "5");
+      EXPECT_EQ(form->Caption(), "Sudoku : avant");
+      EXPECT_TRUE(ProblemeModifie);
+    }
+  }
+  // The saved one is on disk, with its digit as a given.
+  EXPECT_EQ(Contenu(dossier + "nouveau.sdq"), Probleme({"", "", "", "", "", "", "", "", "", "", "5i"}, "memo\r\n\n"));
+}
+
+TEST_F(Problemes, OpenStartsInTheLastFolderAndKeepsTheGridWhenNothingIsOpened) {
+  Ecrire(dossier + "a.sdq", Probleme({"5i"}));
+  Ecrire(home.Path() + "/ailleurs/b.sdq", Probleme({"", "6i"}));
+  Ouvrir(dossier + "a.sdq");
+  Ouvrir(home.Path() + "/ailleurs/b.sdq");
+  const auto dialogues = DeType(ShownDialog::OpenFile);
+  ASSERT_EQ(dialogues.size(), 2u);
+  EXPECT_EQ(dialogues[0].initialDir, dossier);  // no problem read yet: the default folder
+  EXPECT_EQ(dialogues[0].filter, "Fichiers sudoku|*.sdq");
+  EXPECT_EQ(dialogues[1].initialDir, dossier);
+  EXPECT_EQ(NomFichierDeBase, home.Path() + "/ailleurs/b.sdq");
+  EXPECT_EQ(NomProbleme, "b");
+  EXPECT_EQ(tabCase[1]->GetAfficher(), "6");
+
+  // A file gone between the listing and the choice.
+  responder.shown.clear();
+  Ouvrir(dossier + "parti.sdq");
+  EXPECT_EQ(responder.shown.back().text, "Fichier non trouvé");
+  EXPECT_EQ(responder.shown.front().initialDir, home.Path() + "/ailleurs/");
+  EXPECT_EQ(NomFichierDeBase, home.Path() + "/ailleurs/b.sdq");
+
+  // "Non", then the dialog cancelled: the grid stays, counted as unchanged.
+  Saisir(20, 7);
+  responder.answers = {mrNo};
+  responder.files.clear();
+  Cliquer("MenuOuvrir");
+  EXPECT_EQ(tabCase[20]->GetAfficher(), "7");
+  EXPECT_EQ(tabCase[1]->GetAfficher(), "6");
+  EXPECT_FALSE(ProblemeModifie);
+}
+
+TEST_F(Problemes, TheCommandLineFileOpensAfterTheFirstPaintOnlyOnce) {
+  auto demarrer = [&](const std::string& fichier) {
+    CloseForm();
+    std::vector<std::string> args = {"carrelune", fichier};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    int argc = int(argv.size());
+    char** p = argv.data();
+    platform::Application::Initialize(argc, p);
+    responder.shown.clear();
+    StartForm();
+    int un = 1;
+    char* seul[] = {args[0].data()};
+    char** q = seul;
+    platform::Application::Initialize(un, q);
+  };
+  Ecrire(dossier + "ligne.sdq", Probleme({"5i", "", "7"}));
+  demarrer(dossier + "ligne.sdq");
+  EXPECT_TRUE(responder.shown.empty());
+  EXPECT_EQ(NomFichierDeBase, dossier + "ligne.sdq");
+  EXPECT_EQ(form->Caption(), "Sudoku : ligne");
+  EXPECT_EQ(tabCase[2]->GetAfficher(), "7");
+  EXPECT_EQ(LigneCommande, "");
+  Cliquer("MenuOuvrir");
+  EXPECT_EQ(DeType(ShownDialog::OpenFile).size(), 1u);
+
+  demarrer(dossier + "absent.sdq");
+  ASSERT_EQ(DeType(ShownDialog::Error).size(), 1u);
+  EXPECT_NE(DeType(ShownDialog::Error)[0].text.find(dossier + "absent.sdq"), std::string::npos);
+  EXPECT_EQ(NomFichierDeBase, "");
+  EXPECT_EQ(form->Caption(), "Carrelune");
+  EXPECT_EQ(GridOf(), std::string(81, '.'));
+}
+
+TEST_F(Problemes, FirstSaveRefusesSeveralDigitsOrDuplicatesAndWritesNothing) {
+  const struct {
+    const char* nom;
+    std::function<void()> grille;
+    const char* message;
+  } cas[] = {
+      {"candidates", [] { Saisir(10, 5), Saisir(10, 6); }, "Case Lig2Col2 contient trop de chiffres"},
+      {"duplicate", [] { Saisir(0, 4), Saisir(8, 4); },
+       "Il y a des doublons dans les lignes, les secteurs ou les colonnes"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    ProblemeModifie = false;
+    form->MenuNouveauClick();
+    c.grille();
+    responder.shown.clear();
+    responder.files = {dossier + "refus.sdq"};
+    Cliquer("MenuEnregistrer");
+    EXPECT_EQ(responder.Texts(), std::vector<std::string>{c.message});
+    EXPECT_TRUE(DeType(ShownDialog::SaveFile).empty());
+    EXPECT_TRUE(Fichiers(dossier).empty());
+    for (const auto& cell : tabCase) EXPECT_FALSE(cell->GetFixe());
+    EXPECT_EQ(NomFichierDeBase, "");
+    EXPECT_TRUE(ProblemeModifie);
+  }
+}
+
+TEST_F(Problemes, FirstSaveMakesTheDigitsGivensAndWritesTheProblem) {
+  Placer(Trente);
+  ASSERT_EQ(GridOf(), std::string(Trente));
+  responder.files = {dossier + "trente"};  // the default extension is added
+  Cliquer("MenuEnregistrer");
+  const auto dialogues = DeType(ShownDialog::SaveFile);
+  ASSERT_EQ(dialogues.size(), 1u);
+  EXPECT_EQ(dialogues[0].title, "Enregistrer la grille sous :");
+  EXPECT_EQ(dialogues[0].initialDir, dossier);
+  EXPECT_EQ(dialogues[0].fileName, "");
+  EXPECT_EQ(dialogues[0].filter, "Fichiers sudoku|*.sdq");
+
+  std::vector<std::string> attendu;
+  for (size_t n = 0; n < 81; ++n) {
+    EXPECT_EQ(tabCase[n]->GetFixe(), Trente[n] != '.') << n;
+    attendu.push_back(Trente[n] == '.' ? "" : std::string(1, Trente[n]) + "i");
+  }
+  EXPECT_EQ(Contenu(dossier + "trente.sdq"), Probleme(attendu));
+  EXPECT_EQ(NomFichierDeBase, dossier + "trente.sdq");
+  EXPECT_EQ(form->Caption(), "Sudoku : trente");
+  EXPECT_EQ(form->CptSdqi().Caption(), "0");
+  EXPECT_EQ(MRU[0], dossier + "trente.sdq");
+  EXPECT_TRUE(MenusProblemeActifs(*form));
+  EXPECT_FALSE(ProblemeModifie);
+  EXPECT_EQ(CaseActive, 2);
+}
+
+TEST_F(Problemes, SaveDialogOnAnExistingFileAsksAndNoShowsTheDialogAgain) {
+  Ecrire(dossier + "deja.sdq", "ancien");
+  Saisir(0, 1);
+  responder.files = {dossier + "deja.sdq", dossier + "deja.sdq"};
+  responder.answers = {mrNo, mrYes};
+  Cliquer("MenuEnregistrer");
+  EXPECT_EQ(DeType(ShownDialog::SaveFile).size(), 2u);
+  const auto questions = DeType(ShownDialog::Confirmation);
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_EQ(questions[0].title, "Un fichier de ce nom existe déjà");
+  EXPECT_EQ(questions[0].text, "Voulez-vous l'écraser ?");
+  EXPECT_EQ(questions[0].buttons, (std::vector<std::string>{"Oui", "Non"}));
+  EXPECT_EQ(Contenu(dossier + "deja.sdq"), Probleme({"1i"}));
+
+  // "Non", then the dialog cancelled: nothing written, no name taken.
+  ProblemeModifie = false;
+  form->MenuNouveauClick();
+  Saisir(0, 2);
+  responder.files = {dossier + "deja.sdq"};
+  responder.answers = {mrNo};
+  Cliquer("MenuEnregistrer");
+  EXPECT_EQ(Contenu(dossier + "deja.sdq"), Probleme({"1i"}));
+  EXPECT_EQ(NomFichierDeBase, "");
+  EXPECT_EQ(form->Caption(), "Carrelune");
+}
+
+TEST_F(Problemes, SavesOfASavedProblemAddSnapshotsUpToNine) {
+  const std::string p = Probleme({"5i"}, "Commentaire\r\n\n");
+  Ecrire(dossier + "p.sdq", p);
+  Ouvrir(dossier + "p.sdq");
+  std::vector<std::string> lignes = {"5i"};
+  for (int i = 1; i <= 3; ++i) {
+    Saisir(size_t(i), i);
+    lignes.push_back(std::to_string(i));
+    Cliquer("MenuEnregistrer");
+    // A snapshot holds the cells only, never the comment.
+    EXPECT_EQ(Contenu(dossier + "p_" + std::to_string(i) + ".sdqi"), Probleme(lignes));
+    EXPECT_EQ(form->CptSdqi().Caption(), std::to_string(i));
+    EXPECT_FALSE(ProblemeModifie);
+  }
+  EXPECT_EQ(Contenu(dossier + "p.sdq"), p);
+  for (int i = 4; i <= 9; ++i) Ecrire(dossier + "p_" + std::to_string(i) + ".sdqi", "");
+  const auto avant = Fichiers(dossier);
+  responder.shown.clear();
+  Saisir(20, 4);
+  Cliquer("MenuEnregistrer");
+  EXPECT_EQ(responder.Texts(), std::vector<std::string>{"Nombre maxi d'instantanés atteint"});
+  EXPECT_EQ(Fichiers(dossier), avant);
+  EXPECT_TRUE(ProblemeModifie);
+}
+
+TEST_F(Problemes, CorrectDeletesTheSnapshotsAndTheNextSaveRewritesTheProblem) {
+  Ecrire(dossier + "c.sdq", Probleme({"5i", "", "6i"}, "Garde-moi\r\n\n"));
+  for (const char* f : {"c_1.sdqi", "c_2.sdqi", "c_10.sdqi", "c_1.SDQI"}) Ecrire(dossier + f, "");
+  Ouvrir(dossier + "c.sdq");
+  Saisir(1, 7);
+  Saisir(3, 1), Saisir(3, 2);
+  tabCase[4]->SetIgnorer("9");
+  Cliquer("MenuCorriger");
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"c.sdq", "c_1.SDQI", "c_10.sdqi"}));
+  EXPECT_EQ(tabCase[0]->GetAfficher(), "5");
+  EXPECT_FALSE(tabCase[0]->GetFixe());
+  EXPECT_EQ(tabCase[1]->GetAfficher(), "");
+  EXPECT_EQ(tabCase[3]->GetAfficher(), "");
+  EXPECT_EQ(tabCase[4]->GetIgnorer(), "");
+  EXPECT_TRUE(MenusProblemeInactifs(*form));
+  EXPECT_EQ(form->CptSdqi().Caption(), "0");
+  EXPECT_FALSE(ProblemeModifie);
+
+  // A former given changed, a new digit placed: the next save makes givens of them.
+  tabCase[2]->DelChar('6');
+  Saisir(2, 8);
+  Saisir(9, 3);
+  responder.shown.clear();
+  Cliquer("MenuEnregistrer");
+  EXPECT_TRUE(responder.shown.empty());
+  std::vector<std::string> lignes = {"5i", "", "8i"};
+  lignes.resize(9);
+  lignes.push_back("3i");
+  EXPECT_EQ(Contenu(dossier + "c.sdq"), Probleme(lignes, "Garde-moi\r\n\n"));
+  EXPECT_TRUE(MenusProblemeActifs(*form));
+  EXPECT_FALSE(CorrectionDemandee);
+  EXPECT_EQ(form->CptSdqi().Caption(), "0");
+  // Saving again now adds a snapshot, the problem file stays.
+  Saisir(1, 1);
+  Cliquer("MenuEnregistrer");
+  EXPECT_TRUE(platform::FileExists(dossier + "c_1.sdqi"));
+}
+
+TEST_F(Problemes, AWriteThatFailsLeavesTheOldFileWhole) {
+  const std::string ancien = Probleme({"5i", "", "6i"}, "Commentaire\r\n\n");
+  Ecrire(dossier + "e.sdq", ancien);
+  Ouvrir(dossier + "e.sdq");
+  Cliquer("MenuCorriger");
+  Saisir(1, 4);
+  responder.shown.clear();
+  // The file system refuses anything past a few bytes.
+  rlimit avant;
+  getrlimit(RLIMIT_FSIZE, &avant);
+  rlimit petit = avant;
+  petit.rlim_cur = 16;
+  signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &petit);
+  Cliquer("MenuEnregistrer");
+  setrlimit(RLIMIT_FSIZE, &avant);
+
+  const auto erreurs = DeType(ShownDialog::Error);
+  ASSERT_EQ(erreurs.size(), 1u);
+  EXPECT_NE(erreurs[0].text.find("Impossible d'écrire le fichier « " + dossier + "e.sdq »"), std::string::npos)
+      << erreurs[0].text;
+  EXPECT_EQ(Contenu(dossier + "e.sdq"), ancien);
+  EXPECT_EQ(Fichiers(dossier), std::vector<std::string>{"e.sdq"});  // no temporary file left
+  EXPECT_TRUE(CorrectionDemandee);
+  EXPECT_FALSE(tabCase[0]->GetFixe());  // still under correction
+  EXPECT_TRUE(ProblemeModifie);
+  EXPECT_TRUE(MenusProblemeInactifs(*form));
+
+  Cliquer("MenuEnregistrer");
+  EXPECT_EQ(Contenu(dossier + "e.sdq"), Probleme({"5i", "4i", "6i"}, "Commentaire\r\n\n"));
+}
+
+TEST_F(Problemes, CloseAnsweredOuiWaitsForASaveThatWritesAFile) {
+  Saisir(10, 5);
+  responder.answers = {mrYes};
+  Cliquer("MenuQuitter");  // the save dialog is cancelled
+  EXPECT_FALSE(form->Closed());
+  EXPECT_TRUE(FermetureDemandee);
+  Saisir(11, 6), Saisir(11, 7);
+  Cliquer("MenuEnregistrer");  // refused: a cell holds two digits
+  EXPECT_FALSE(form->Closed());
+  tabCase[11]->SetAfficher("");
+  responder.files = {dossier + "fin.sdq"};
+  Cliquer("MenuEnregistrer");
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(Contenu(dossier + "fin.sdq"), Probleme({"", "", "", "", "", "", "", "", "", "", "5i"}));
+}
+
+TEST_F(Problemes, SaveAsCopiesTheProblemAndItsSnapshotsAndDeletesTheOldOnOui) {
+  for (const int reponse : {mrNo, mrYes}) {
+    SCOPED_TRACE(reponse == mrYes ? "Oui" : "Non");
+    const std::string d = dossier + (reponse == mrYes ? "oui/" : "non/");
+    const std::string a = Probleme({"5i"}, "Commentaire\r\n\n");
+    Ecrire(d + "a.sdq", a);
+    Ecrire(d + "a_1.sdqi", "1\n");
+    Ecrire(d + "a_2.sdqi", "2\n");
+    ProblemeModifie = false;
+    Ouvrir(d + "a.sdq");
+    const auto mru = MRU;
+    Saisir(1, 3);  // unsaved, and stays so
+    responder.shown.clear();
+    responder.answers = {reponse};
+    responder.files = {d + "b.sdq"};
+    Cliquer("MenuEnregSous");
+    const auto questions = DeType(ShownDialog::Confirmation);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].title, "Renommage du problème");
+    EXPECT_EQ(questions[0].text, "Renommer avec suppression de l'ancien ?");
+    EXPECT_EQ(questions[0].buttons, (std::vector<std::string>{"Oui", "Non"}));
+    EXPECT_EQ(Contenu(d + "b.sdq"), a);
+    EXPECT_EQ(Contenu(d + "b_1.sdqi"), "1\n");
+    EXPECT_EQ(Contenu(d + "b_2.sdqi"), "2\n");
+    EXPECT_EQ(platform::FileExists(d + "a.sdq"), reponse == mrNo);
+    EXPECT_EQ(platform::FileExists(d + "a_2.sdqi"), reponse == mrNo);
+    EXPECT_EQ(form->Caption(), "Sudoku : b");
+    EXPECT_EQ(NomFichierDeBase, d + "b.sdq");
+    EXPECT_EQ(tabCase[1]->GetAfficher(), "3");
+    EXPECT_TRUE(ProblemeModifie);
+    EXPECT_EQ(MRU, mru);
+  }
+}
+
+TEST_F(Problemes, SaveAsOntoItselfChangesNothingAndANeverSavedProblemIsSaved) {
+  const std::string a = Probleme({"5i"});
+  Ecrire(dossier + "a.sdq", a);
+  Ecrire(dossier + "a_1.sdqi", "1\n");
+  Ouvrir(dossier + "a.sdq");
+  responder.answers = {mrYes, mrYes};  // delete the old one; overwrite it
+  responder.files = {dossier + "a.sdq"};
+  Cliquer("MenuEnregSous");
+  EXPECT_EQ(Contenu(dossier + "a.sdq"), a);
+  EXPECT_EQ(Contenu(dossier + "a_1.sdqi"), "1\n");
+
+  // The same file under another path is still the same file.
+  NomFichierDeBase = dossier + "../Problemes/a.sdq";
+  responder.shown.clear();
+  responder.answers = {mrYes, mrYes};
+  responder.files = {dossier + "a.sdq"};
+  Cliquer("MenuEnregSous");
+  EXPECT_EQ(Contenu(dossier + "a.sdq"), a);
+  EXPECT_EQ(Contenu(dossier + "a_1.sdqi"), "1\n");
+  EXPECT_TRUE(DeType(ShownDialog::Error).empty());
+
+  ProblemeModifie = false;
+  form->MenuNouveauClick();
+  Saisir(0, 9);
+  responder.shown.clear();
+  responder.files = {dossier + "neuf.sdq"};
+  Cliquer("MenuEnregSous");
+  EXPECT_TRUE(DeType(ShownDialog::Confirmation).empty());
+  EXPECT_EQ(Contenu(dossier + "neuf.sdq"), Probleme({"9i"}));
+  EXPECT_TRUE(tabCase[0]->GetFixe());
+  EXPECT_EQ(NomFichierDeBase, dossier + "neuf.sdq");
+}
+
+TEST_F(Problemes, SaveAsWhoseCopyFailsKeepsTheOldFilesAndSaysSo) {
+  Ecrire(dossier + "a.sdq", Probleme({"5i"}));
+  Ecrire(dossier + "a_1.sdqi", "1\n");
+  Ouvrir(dossier + "a.sdq");
+  responder.shown.clear();
+  responder.answers = {mrYes};
+  responder.files = {home.Path() + "/absent/b.sdq"};  // a folder that does not exist
+  Cliquer("MenuEnregSous");
+  const auto erreurs = DeType(ShownDialog::Error);
+  ASSERT_EQ(erreurs.size(), 1u);
+  EXPECT_NE(erreurs[0].text.find(home.Path() + "/absent/b.sdq"), std::string::npos) << erreurs[0].text;
+  EXPECT_NE(erreurs[0].text.find(home.Path() + "/absent/b_1.sdqi"), std::string::npos) << erreurs[0].text;
+  EXPECT_TRUE(platform::FileExists(dossier + "a.sdq"));
+  EXPECT_TRUE(platform::FileExists(dossier + "a_1.sdqi"));
+}
+
+TEST_F(Problemes, CommentGoesIntoTheSavedFileUnderTheCellsOnDisk) {
+  const std::vector<std::string> deux = {"Un", "Deux"};
+  const std::vector<std::string> vide;
+  // Before the first save it is kept in memory, and the first save writes it.
+  Commenter(&deux);
+  EXPECT_EQ(MemoireMemo, "Un\r\nDeux\r\n");
+  EXPECT_TRUE(Fichiers(dossier).empty());
+  Saisir(0, 5);
+  responder.files = {dossier + "m.sdq"};
+  Cliquer("MenuEnregistrer");
+  EXPECT_EQ(Contenu(dossier + "m.sdq"), Probleme({"5i"}, "Un\r\nDeux\r\n\n"));
+
+  // Unsaved changes on screen stay out of the file, and stay unsaved.
+  Saisir(1, 6);
+  const std::vector<std::string> trois = {"Trois"};
+  EXPECT_EQ(Commenter(&trois), deux);
+  EXPECT_EQ(Contenu(dossier + "m.sdq"), Probleme({"5i"}, "Trois\r\n\n"));
+  EXPECT_TRUE(ProblemeModifie);
+
+  // Read back, the comment shows as it was written, without an added line.
+  ProblemeModifie = false;
+  Ouvrir(dossier + "m.sdq");
+  EXPECT_EQ(MemoireMemo, "Trois\r\n");
+  EXPECT_EQ(Commenter(nullptr), trois);
+  EXPECT_EQ(Contenu(dossier + "m.sdq"), Probleme({"5i"}, "Trois\r\n\n"));
+
+  // An emptied comment leaves the file too.
+  Commenter(&vide);
+  EXPECT_EQ(MemoireMemo, "");
+  EXPECT_EQ(Contenu(dossier + "m.sdq"), Probleme({"5i"}));
+}
+
+TEST(TextesProbleme, SupprEspacesAndExtractNomProbleme) {
+  const std::pair<const char*, const char*> espaces[] = {
+      {"  Le\tgrand  sudoku\t ", "Legrandsudoku"}, {"   ", ""}, {"", ""}, {"a-b_c", "a-b_c"}};
+  for (const auto& [texte, attendu] : espaces) EXPECT_EQ(TForm1::SupprEspaces(texte), attendu) << texte;
+  const std::pair<const char*, const char*> noms[] = {
+      {"/home/u/grille12.sdq", "grille12"}, {"/x/a.b.sdq", "a.b"}, {"/x.d/sans", "sans"}, {"grille.sdqi", "grille"}};
+  for (const auto& [chemin, attendu] : noms) EXPECT_EQ(TForm1::ExtractNomProbleme(chemin), attendu) << chemin;
+}

@@ -1,0 +1,19 @@
+// Snapshots of a problem: files beside its problem file, named after it with
+// "_", one number 1 to 9 and ".sdqi". The one rule by which a file counts as
+// a snapshot lives here, for every command and dialog that counts or lists.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Whether a file name found in the problem's folder is one of its snapshots:
+// extension exactly ".sdqi" and the name without its last seven characters
+// exactly the problem name, compared byte for byte.
+bool EstInstantane(const std::string& nom, const std::string& nomProbleme);
+
+// The number of snapshots of the problem among the entries of `dossier` that
+// match `motif` (folders skipped).
+int32_t CompterInstantanes(const std::string& dossier, const std::string& nomProbleme,
+                           const std::string& motif);
+
+// The path of snapshot n of the problem whose folder (ending with "/") is given.
+std::string NomInstantane(const std::string& dossier, const std::string& nomProbleme, int32_t n);

@@ -1,0 +1,188 @@
+// Problem and snapshot files: the reader, the writer, and the recent-files
+// list with its six menu items.
+#include <array>
+
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "workbench/instantanes.h"
+#include "workbench/parametrage.h"
+#include "workbench/tableau.h"
+
+using namespace parametrage;
+
+namespace {
+
+// Lines of the cells; everything after them in a problem file is its comment.
+constexpr size_t NbLignesCases = 81;
+
+struct ContenuCase {
+  std::string afficher;
+  std::string ignorer;
+  bool fixe = false;
+};
+
+bool EstChiffre(char c) { return c >= '1' && c <= '9'; }
+
+// One cell line: the shown digits, then "i" for a given, else "-" and each
+// excluded digit. Any character but a digit, "i" and "-" is refused: a cell
+// holding it could never be drawn, and every command touching it would fail.
+ContenuCase LireLigneCase(const std::string& ligne, size_t numero, const std::string& fichier) {
+  ContenuCase c;
+  bool exclusion = false;
+  for (const char ch : ligne) {
+    if (ch == '-') {
+      exclusion = true;
+    } else if (ch == 'i') {
+      c.fixe = true;  // an exclusion still pending stays pending
+    } else if (!EstChiffre(ch)) {
+      throw platform::EInOutError("Le fichier « " + fichier + " » n'est pas une grille lisible : ligne " +
+                                  std::to_string(numero + 1) + ", caractère inattendu « " +
+                                  std::string(1, ch) + " ».");
+    } else if (exclusion) {
+      c.ignorer += ch;
+      exclusion = false;
+    } else {
+      c.afficher += ch;
+    }
+  }
+  return c;
+}
+
+bool EstFichierProbleme(const std::string& chemin) { return platform::ExtractFileExt(chemin) == ".sdq"; }
+
+// The first cell from 0 upwards that is not a given gets the cursor; on a
+// grid of givens only, the first cell does.
+void PlacerCurseurPremiereCaseLibre() {
+  CaseActive = 0;
+  for (int32_t n = 0; n < 81; ++n) {
+    if (!tabCase[size_t(n)]->GetFixe()) {
+      CaseActive = n;
+      break;
+    }
+  }
+  tabCase[size_t(CaseActive)]->Set_Coordonnees(0, 0);
+  tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOn);
+}
+
+void ActiverMenusProbleme(TForm1& f, bool actifs) {
+  f.Menu("MenuEdition").SetEnabled(actifs);
+  f.Menu("MenuJeu").SetEnabled(actifs);
+  f.Menu("MenuReprise").SetEnabled(actifs);
+}
+
+}  // namespace
+
+void TForm1::OuvrirFichier() {
+  const bool probleme = EstFichierProbleme(NomFichierATraiter);
+  // The whole file is read and checked before the grid changes, so a file
+  // that fails half-way leaves the problem on screen as it was.
+  const std::vector<std::string> lignes = platform::ReadTextLines(NomFichierATraiter);
+  std::array<ContenuCase, 81> cases;
+  for (size_t n = 0; n < NbLignesCases; ++n)
+    if (n < lignes.size()) cases[n] = LireLigneCase(lignes[n], n, NomFichierATraiter);
+
+  if (probleme) {
+    // The comment is written with a line end after its last CR LF: that
+    // empty last line is not part of it, or each edit would add one.
+    size_t fin = lignes.size();
+    if (fin > NbLignesCases && lignes[fin - 1].empty()) --fin;
+    MemoireMemo = "";
+    for (size_t i = NbLignesCases; i < fin; ++i) MemoireMemo += lignes[i] + "\r\n";
+  }
+  for (size_t n = 0; n < 81; ++n) {
+    TCase& c = *tabCase[n];
+    c.SetIgnorer(cases[n].ignorer);
+    c.SetFixe(cases[n].fixe);
+    c.SetAfficher(cases[n].afficher);
+    c.fonctionAfficher();
+  }
+  ProblemeModifie = false;
+  // A file read replaces what a correction was about: the next save must
+  // not rewrite this file as if it were the problem being corrected.
+  CorrectionDemandee = false;
+  CheminProblemes = platform::ExtractFilePath(NomFichierATraiter);
+  SetCaption("Sudoku : " + NomProbleme);
+  ActiverMenusProbleme(*this, true);
+  PlacerCurseurPremiereCaseLibre();
+  CptSdqi().SetCaption(std::to_string(CompterInstantanes(platform::ExtractFilePath(NomFichierATraiter),
+                                                         NomProbleme, NomProbleme + "_*.sdqi")));
+  if (probleme) AjouterMRU(NomFichierATraiter);
+}
+
+void TForm1::EnregistrerFichier() {
+  std::string texte;
+  for (const auto& c : tabCase) {
+    texte += c->GetAfficher();
+    if (c->GetFixe()) {
+      texte += 'i';
+    } else {
+      for (const char ch : c->GetIgnorer()) (texte += '-') += ch;
+    }
+    texte += '\n';
+  }
+  // A problem file keeps its comment when it is rewritten.
+  if (EstFichierProbleme(NomFichierATraiter) && !MemoireMemo.empty()) texte += MemoireMemo + "\n";
+  platform::WriteTextFile(NomFichierATraiter, texte);
+
+  ActiverMenusProbleme(*this, true);
+  ProblemeModifie = false;
+  CorrectionDemandee = false;
+  tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOff);
+  PlacerCurseurPremiereCaseLibre();
+  if (EstFichierProbleme(NomFichierATraiter)) AjouterMRU(NomFichierATraiter);
+}
+
+void TForm1::AjouterMRU(const std::string& p) {
+  size_t k = MRU.size() - 1;
+  for (size_t i = 0; i < MRU.size(); ++i) {
+    if (MRU[i] == p) {
+      k = i;
+      break;
+    }
+  }
+  for (size_t j = k; j >= 1; --j) MRU[j] = MRU[j - 1];
+  MRU[0] = p;
+  AfficherMRU();
+  MiseAJourRegistreMRU();
+}
+
+void TForm1::AfficherMRU() {
+  for (int i = 0; i < 6; ++i) {
+    const std::string& p = MRU[size_t(i)];
+    if (!p.empty()) MenuMRU(i).SetCaption(ExtractNomProbleme(p));
+    MenuMRU(i).SetVisible(!p.empty());
+  }
+}
+
+void TForm1::OuvrirProbleme(const std::string& Chemin) {
+  const std::string base = NomFichierDeBase, aTraiter = NomFichierATraiter, nom = NomProbleme;
+  NomFichierDeBase = NomFichierATraiter = Chemin;
+  NomProbleme = ExtractNomProbleme(Chemin);
+  try {
+    OuvrirFichier();
+  } catch (...) {
+    // The problem on screen is still the former one: so are its names, or
+    // its next save would go under the name of the file that failed.
+    NomFichierDeBase = base;
+    NomFichierATraiter = aTraiter;
+    NomProbleme = nom;
+    throw;
+  }
+}
+
+void TForm1::MenuMRUClick(int NumMru) {
+  const std::string p = MRU[size_t(NumMru)];
+  if (!platform::FileExists(p)) {
+    platform::ShowMessage(messFicNotFound);
+    return;
+  }
+  OuvrirProbleme(p);
+}
+
+void TForm1::MenuMRU0Click() { MenuMRUClick(0); }
+void TForm1::MenuMRU1Click() { MenuMRUClick(1); }
+void TForm1::MenuMRU2Click() { MenuMRUClick(2); }
+void TForm1::MenuMRU3Click() { MenuMRUClick(3); }
+void TForm1::MenuMRU4Click() { MenuMRUClick(4); }
+void TForm1::MenuMRU5Click() { MenuMRUClick(5); }
