@@ -79,6 +79,16 @@ extern std::array<std::array<int32_t, 9>, 4> tabAffCoulChiff;
 extern std::array<std::array<int32_t, 9>, 4> tabAffCoulCases;
 extern int32_t nbAffCoul;
 
+// Hides the current cell's cursor while a command rewrites cells, and shows
+// it again at the end, also when an unreadable cell stops the command.
+class CurseurMasque {
+public:
+  CurseurMasque() { tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOff); }
+  ~CurseurMasque() { tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOn); }
+  CurseurMasque(const CurseurMasque&) = delete;
+  CurseurMasque& operator=(const CurseurMasque&) = delete;
+};
+
 class TForm1 : public platform::TForm {
 public:
   // Builds the window from its form resource; building it runs FormCreate.

@@ -52,16 +52,6 @@ std::string ChiffresRestants(int32_t LaCase) {
   return r;
 }
 
-// Hides the cursor of the current cell for a command that rewrites cells,
-// and shows it again at the end, also when an unreadable cell stops the
-// command half-way.
-class CurseurMasque {
-public:
-  CurseurMasque() { tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOff); }
-  ~CurseurMasque() { tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOn); }
-  CurseurMasque(const CurseurMasque&) = delete;
-  CurseurMasque& operator=(const CurseurMasque&) = delete;
-};
 
 std::vector<uint8_t> ListeCasesA1() {
   std::vector<uint8_t> liste(size_t(2 * Form1->CompterCasesA1()));

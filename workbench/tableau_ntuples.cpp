@@ -40,16 +40,6 @@ bool ChercherCasesConcernees(const std::vector<int32_t>& chiffres, TForm1::TList
   return true;
 }
 
-// Hides the cursor of the current cell while the regions are rewritten, and
-// shows it again at the end, also when an unreadable cell stops the command
-// half-way.
-class CurseurMasque {
-public:
-  CurseurMasque() { tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOff); }
-  ~CurseurMasque() { tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOn); }
-  CurseurMasque(const CurseurMasque&) = delete;
-  CurseurMasque& operator=(const CurseurMasque&) = delete;
-};
 
 }  // namespace
 
