@@ -170,6 +170,8 @@ public:
   void AjouterMRU(const std::string& p);
   // The six recent-files items, from MRU.
   void AfficherMRU();
+  // The menus that need a problem read or written: "Edition", "Jeu", "Points de reprise".
+  void ActiverMenusProbleme(bool Actifs);
   // Opens a problem file, keeping the former names when it cannot be read.
   void OuvrirProbleme(const std::string& Chemin);
   // Asks whether to save unsaved changes first; false when the command must

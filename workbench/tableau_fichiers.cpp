@@ -22,12 +22,10 @@ struct ContenuCase {
   bool fixe = false;
 };
 
-bool EstChiffre(char c) { return c >= '1' && c <= '9'; }
-
 // One cell line: the shown digits, then "i" for a given, else "-" and each
-// excluded digit. Any character but a digit, "i" and "-" is refused: a cell
-// holding it could never be drawn, and every command touching it would fail.
-ContenuCase LireLigneCase(const std::string& ligne, size_t numero, const std::string& fichier) {
+// excluded digit. Other characters are kept as shown characters, as files
+// written by other means may hold them; the commands that meet them say so.
+ContenuCase LireLigneCase(const std::string& ligne) {
   ContenuCase c;
   bool exclusion = false;
   for (const char ch : ligne) {
@@ -35,10 +33,6 @@ ContenuCase LireLigneCase(const std::string& ligne, size_t numero, const std::st
       exclusion = true;
     } else if (ch == 'i') {
       c.fixe = true;  // an exclusion still pending stays pending
-    } else if (!EstChiffre(ch)) {
-      throw platform::EInOutError("Le fichier « " + fichier + " » n'est pas une grille lisible : ligne " +
-                                  std::to_string(numero + 1) + ", caractère inattendu « " +
-                                  std::string(1, ch) + " ».");
     } else if (exclusion) {
       c.ignorer += ch;
       exclusion = false;
@@ -65,12 +59,6 @@ void PlacerCurseurPremiereCaseLibre() {
   tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOn);
 }
 
-void ActiverMenusProbleme(TForm1& f, bool actifs) {
-  f.Menu("MenuEdition").SetEnabled(actifs);
-  f.Menu("MenuJeu").SetEnabled(actifs);
-  f.Menu("MenuReprise").SetEnabled(actifs);
-}
-
 }  // namespace
 
 void TForm1::OuvrirFichier() {
@@ -80,7 +68,7 @@ void TForm1::OuvrirFichier() {
   const std::vector<std::string> lignes = platform::ReadTextLines(NomFichierATraiter);
   std::array<ContenuCase, 81> cases;
   for (size_t n = 0; n < NbLignesCases; ++n)
-    if (n < lignes.size()) cases[n] = LireLigneCase(lignes[n], n, NomFichierATraiter);
+    if (n < lignes.size()) cases[n] = LireLigneCase(lignes[n]);
 
   if (probleme) {
     // The comment is written with a line end after its last CR LF: that
@@ -90,24 +78,35 @@ void TForm1::OuvrirFichier() {
     MemoireMemo = "";
     for (size_t i = NbLignesCases; i < fin; ++i) MemoireMemo += lignes[i] + "\r\n";
   }
+  // A cell that cannot be drawn (a character that is no digit among its
+  // candidates) is reported once the file is read, not half-way: the file
+  // itself was read whole.
+  std::string erreurDessin;
   for (size_t n = 0; n < 81; ++n) {
     TCase& c = *tabCase[n];
     c.SetIgnorer(cases[n].ignorer);
     c.SetFixe(cases[n].fixe);
     c.SetAfficher(cases[n].afficher);
-    c.fonctionAfficher();
+    try {
+      c.fonctionAfficher();
+    } catch (const platform::EConvertError& e) {
+      if (erreurDessin.empty()) erreurDessin = e.what();
+    }
   }
   ProblemeModifie = false;
   // A file read replaces what a correction was about: the next save must
   // not rewrite this file as if it were the problem being corrected.
   CorrectionDemandee = false;
+  // Changes recorded on the former grid would replay onto this one.
+  ViderDefaire();
   CheminProblemes = platform::ExtractFilePath(NomFichierATraiter);
   SetCaption("Sudoku : " + NomProbleme);
-  ActiverMenusProbleme(*this, true);
+  ActiverMenusProbleme(true);
   PlacerCurseurPremiereCaseLibre();
   CptSdqi().SetCaption(std::to_string(CompterInstantanes(platform::ExtractFilePath(NomFichierATraiter),
                                                          NomProbleme, NomProbleme + "_*.sdqi")));
   if (probleme) AjouterMRU(NomFichierATraiter);
+  if (!erreurDessin.empty()) platform::ShowException(erreurDessin);
 }
 
 void TForm1::EnregistrerFichier() {
@@ -125,12 +124,18 @@ void TForm1::EnregistrerFichier() {
   if (EstFichierProbleme(NomFichierATraiter) && !MemoireMemo.empty()) texte += MemoireMemo + "\n";
   platform::WriteTextFile(NomFichierATraiter, texte);
 
-  ActiverMenusProbleme(*this, true);
+  ActiverMenusProbleme(true);
   ProblemeModifie = false;
   CorrectionDemandee = false;
   tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOff);
   PlacerCurseurPremiereCaseLibre();
   if (EstFichierProbleme(NomFichierATraiter)) AjouterMRU(NomFichierATraiter);
+}
+
+void TForm1::ActiverMenusProbleme(bool Actifs) {
+  Menu("MenuEdition").SetEnabled(Actifs);
+  Menu("MenuJeu").SetEnabled(Actifs);
+  Menu("MenuReprise").SetEnabled(Actifs);
 }
 
 void TForm1::AjouterMRU(const std::string& p) {

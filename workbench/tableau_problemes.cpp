@@ -19,12 +19,6 @@ const char* const FiltreSudoku = "Fichiers sudoku|*.sdq";
 
 std::string DossierProblemesParDefaut() { return DossierDocuments + "Sudokus/Problemes/"; }
 
-void ActiverMenusProbleme(TForm1& f, bool actifs) {
-  f.Menu("MenuEdition").SetEnabled(actifs);
-  f.Menu("MenuJeu").SetEnabled(actifs);
-  f.Menu("MenuReprise").SetEnabled(actifs);
-}
-
 }  // namespace
 
 std::string TForm1::SupprEspaces(const std::string& Origine) {
@@ -54,7 +48,7 @@ void TForm1::MenuNouveauClick() {
   NomFichierDeBase = NomFichierATraiter = NomProbleme = MemoireMemo = "";
   CorrectionDemandee = false;
   SetCaption("Carrelune");
-  ActiverMenusProbleme(*this, false);
+  ActiverMenusProbleme(false);
   ViderDefaire();
   for (auto& c : tabCase) {
     c->SetIgnorer("");
@@ -173,9 +167,11 @@ void TForm1::MenuCorrigerClick() {
     c->fonctionAfficher();
   }
   tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOn);
+  // The digits the undo ring knows of are gone from the grid.
+  ViderDefaire();
   ProblemeModifie = false;
   NomFichierATraiter = NomFichierDeBase;
-  ActiverMenusProbleme(*this, false);
+  ActiverMenusProbleme(false);
   CptSdqi().SetCaption("0");
 }
 

@@ -127,7 +127,9 @@ TEST_F(Fenetre, CloseAsksToSaveOnlyWhenChangedAndObeysTheAnswer) {
         // "Oui" saves: the save dialog of the first save follows, cancelled.
         const bool oui = k.reponse == platform::mrYes;
         ASSERT_EQ(responder.shown.size(), oui ? 2u : 1u) << nom;
-        if (oui) EXPECT_EQ(responder.shown[1].kind, platform::ShownDialog::SaveFile) << nom;
+        if (oui) {
+          EXPECT_EQ(responder.shown[1].kind, platform::ShownDialog::SaveFile) << nom;
+        }
         const platform::ShownDialog& q = responder.shown[0];
         EXPECT_EQ(q.kind, platform::ShownDialog::Confirmation) << nom;
         EXPECT_EQ(q.title, "Fermeture du problème") << nom;

@@ -1,5 +1,8 @@
 // Problem and snapshot files: the format read and written, line ends, short
 // and bad files, the snapshot rule, and the recent-files list.
+#include <gtk/gtk.h>
+
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -94,7 +97,8 @@ TEST_F(Fichiers, RoundTripKeepsTheFileByteForByte) {
   Ecrire(source, Joindre(LignesFixture(), "\n"));
   Ecrire(dossier + "grille_1.sdqi", "");
   Ecrire(dossier + "grille_2.sdqi", "");
-  tabCase[40]->SetAfficher("7");  // unsaved changes that the read replaces
+  tabCase[40]->AddChar(parametrage::IntTouche7);  // unsaved changes that the read replaces
+  ASSERT_EQ(nbADefaire, 1);
   Ouvrir(source);
   ASSERT_TRUE(Erreurs().empty()) << Erreurs()[0];
 
@@ -117,6 +121,9 @@ TEST_F(Fichiers, RoundTripKeepsTheFileByteForByte) {
   EXPECT_EQ(CheminProblemes, dossier);
   EXPECT_EQ(CaseActive, 1);  // the first cell that is not a given
   EXPECT_EQ(form->CptSdqi().Caption(), "2");
+  // Nothing recorded on the former grid can be undone on this one.
+  EXPECT_EQ(nbADefaire, 0);
+  EXPECT_EQ(ADefaire[0].TypDefaire, parametrage::DfrRien);
   for (const char* m : {"MenuEdition", "MenuJeu", "MenuReprise"}) EXPECT_TRUE(Actif(*form, m)) << m;
 
   // Written back under another name: the same bytes, comment included.
@@ -193,38 +200,57 @@ TEST_F(Fichiers, OddCellLinesReadAsTheFormatSaysAndWriteBackClean) {
   }
 }
 
-TEST_F(Fichiers, BadOrMissingFileChangesNothing) {
+TEST_F(Fichiers, MissingFileChangesNothing) {
   Ecrire(dossier + "bon.sdq", Probleme({"5i", "", "3"}, "Commentaire\n"));
   Ouvrir(dossier + "bon.sdq");
   tabCase[1]->AddChar(parametrage::IntTouche2);
   const std::string avant = GridOf();
+  responder.shown.clear();
+  Ouvrir(dossier + "absent.sdq");
+  ASSERT_EQ(Erreurs().size(), 1u);
+  EXPECT_NE(Erreurs()[0].find("Impossible de lire le fichier"), std::string::npos) << Erreurs()[0];
+  EXPECT_NE(Erreurs()[0].find(dossier + "absent.sdq"), std::string::npos) << Erreurs()[0];
+  EXPECT_EQ(GridOf(), avant);
+  EXPECT_EQ(tabCase[1]->GetAfficher(), "2");
+  EXPECT_TRUE(ProblemeModifie);
+  EXPECT_EQ(NomFichierDeBase, dossier + "bon.sdq");
+  EXPECT_EQ(NomProbleme, "bon");
+  EXPECT_EQ(MemoireMemo, "Commentaire\r\n");
+  EXPECT_EQ(MRU[0], dossier + "bon.sdq");
+  EXPECT_EQ(form->Caption(), "Sudoku : bon");
+}
+
+// Files written by other means may hold other characters: they are kept as
+// shown characters; a cell whose candidates cannot be drawn is reported once,
+// after the whole grid has been read.
+TEST_F(Fichiers, UnexpectedCharactersAreKeptAsShownCharacters) {
   const struct {
     const char* nom;
-    std::string contenu;  // empty: no file at all
-    const char* erreur;
+    std::string contenu;
+    size_t cellule;
+    const char* afficher;
+    bool erreur;
   } cas[] = {
-      {"lettre.sdq", "5i\n1a\n", "ligne 2, caractère inattendu « a »"},
-      {"blanc.sdq", "5i\n\n\n 4\n", "ligne 4"},
-      {"zero.sdq", "0\n", "ligne 1"},
-      {"absent.sdq", "", "Impossible de lire le fichier"},
+      {"lettre", "5i\n1a\n4\n", 1, "1a", true},
+      {"blanc", "5i\n\n\n 4\n", 3, " 4", true},
+      {"zero", "0\n", 0, "0", false},
+      {"point", "5i\n.\n", 1, ".", false},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
     responder.shown.clear();
-    if (!c.contenu.empty()) Ecrire(dossier + c.nom, c.contenu);
-    Ouvrir(dossier + c.nom);
-    ASSERT_EQ(Erreurs().size(), 1u);
-    EXPECT_NE(Erreurs()[0].find(c.erreur), std::string::npos) << Erreurs()[0];
-    EXPECT_NE(Erreurs()[0].find(dossier + c.nom), std::string::npos) << Erreurs()[0];
-    EXPECT_EQ(GridOf(), avant);
-    EXPECT_EQ(tabCase[1]->GetAfficher(), "2");
-    EXPECT_TRUE(ProblemeModifie);
-    EXPECT_EQ(NomFichierDeBase, dossier + "bon.sdq");
-    EXPECT_EQ(NomProbleme, "bon");
-    EXPECT_EQ(MemoireMemo, "Commentaire\r\n");
-    EXPECT_EQ(MRU[0], dossier + "bon.sdq");
-    EXPECT_EQ(form->Caption(), "Sudoku : bon");
+    const std::string chemin = dossier + c.nom + ".sdq";
+    Ecrire(chemin, c.contenu);
+    Ouvrir(chemin);
+    EXPECT_EQ(Erreurs().size(), c.erreur ? 1u : 0u);
+    EXPECT_EQ(tabCase[c.cellule]->GetAfficher(), c.afficher);
+    EXPECT_EQ(tabCase[80]->GetAfficher(), "");  // the whole grid was read
+    EXPECT_FALSE(ProblemeModifie);
+    EXPECT_EQ(NomProbleme, c.nom);
+    EXPECT_EQ(MRU[0], chemin);
+    EXPECT_EQ(form->Caption(), std::string("Sudoku : ") + c.nom);
   }
+  EXPECT_EQ(tabCase[2]->GetAfficher(), "");
 }
 
 TEST_F(Fichiers, SnapshotRuleCountsExactlyNameUnderscoreOneCharacter) {
@@ -360,4 +386,121 @@ TEST_F(Fichiers, AGridOfGivensOnlyPutsTheCursorInTheFirstCell) {
   Ouvrir(dossier + "plein.sdq");
   ASSERT_TRUE(Erreurs().empty());
   EXPECT_EQ(CaseActive, 0);
+}
+
+namespace {
+
+// The file chooser shown by the program, once it is on screen.
+GtkWidget* SelecteurAffiche() {
+  GtkWidget* trouve = nullptr;
+  GList* fenetres = gtk_window_list_toplevels();
+  for (GList* l = fenetres; l; l = l->next)
+    if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+      trouve = GTK_WIDGET(l->data);
+  g_list_free(fenetres);
+  return trouve;
+}
+
+// The name field of a save chooser: its first visible entry.
+GtkWidget* PremiereSaisie(GtkWidget* w) {
+  if (GTK_IS_ENTRY(w) && gtk_widget_get_visible(w)) return w;
+  if (!GTK_IS_CONTAINER(w)) return nullptr;
+  GtkWidget* trouve = nullptr;
+  GList* enfants = gtk_container_get_children(GTK_CONTAINER(w));
+  for (GList* l = enfants; l && !trouve; l = l->next) trouve = PremiereSaisie(GTK_WIDGET(l->data));
+  g_list_free(enfants);
+  return trouve;
+}
+
+std::vector<std::string> Boutons(GtkWidget* dlg) {
+  std::vector<std::string> b;
+  GList* enfants = gtk_container_get_children(GTK_CONTAINER(gtk_dialog_get_action_area(GTK_DIALOG(dlg))));
+  for (GList* l = enfants; l; l = l->next)
+    if (GTK_IS_BUTTON(l->data)) b.push_back(gtk_button_get_label(GTK_BUTTON(l->data)));
+  g_list_free(enfants);
+  std::sort(b.begin(), b.end());
+  return b;
+}
+
+// What the user sees in the chooser, and what is typed or picked in it.
+struct Seance {
+  std::string nomSaisi;        // save: the name typed
+  std::string fichierChoisi;   // open: the file picked
+  bool annuler = false;
+  std::string titre, dossier, nomPropose, filtre;
+  std::vector<std::string> boutons;
+  int tours = 0;
+};
+
+gboolean Agir(gpointer data) {
+  auto* s = static_cast<Seance*>(data);
+  GtkWidget* dlg = SelecteurAffiche();
+  if (!dlg) return ++s->tours < 400;
+  GtkFileChooser* fc = GTK_FILE_CHOOSER(dlg);
+  if (s->titre.empty()) {
+    s->titre = gtk_window_get_title(GTK_WINDOW(dlg));
+    s->boutons = Boutons(dlg);
+    if (GtkFileFilter* f = gtk_file_chooser_get_filter(fc)) s->filtre = gtk_file_filter_get_name(f);
+    if (GtkWidget* e = PremiereSaisie(dlg)) s->nomPropose = gtk_entry_get_text(GTK_ENTRY(e));
+    if (s->annuler) {
+      gtk_dialog_response(GTK_DIALOG(dlg), GTK_RESPONSE_CANCEL);
+      return FALSE;
+    }
+    if (!s->nomSaisi.empty()) gtk_file_chooser_set_current_name(fc, s->nomSaisi.c_str());
+    if (!s->fichierChoisi.empty()) gtk_file_chooser_select_filename(fc, s->fichierChoisi.c_str());
+  }
+  // The chooser loads its folder in the background: the pick shows once loaded.
+  gchar* choisi = gtk_file_chooser_get_filename(fc);
+  const bool pret = choisi != nullptr;
+  g_free(choisi);
+  if (!pret && ++s->tours < 400) return TRUE;
+  gchar* d = gtk_file_chooser_get_current_folder(fc);
+  s->dossier = d ? d : "";
+  g_free(d);
+  gtk_dialog_response(GTK_DIALOG(dlg), GTK_RESPONSE_ACCEPT);
+  return FALSE;
+}
+
+}  // namespace
+
+TEST_F(Fichiers, TheRealFileDialogsStartWhereAskedWithFrenchButtons) {
+  platform::SetDialogResponder(nullptr);  // the real GTK dialogs, as the user gets them
+  Ecrire(dossier + "existant.sdq", "5i\n");
+
+  Seance enregistrer;
+  enregistrer.nomSaisi = "choisi";
+  g_timeout_add(10, Agir, &enregistrer);
+  platform::TSaveDialog sd;
+  sd.Title = "Enregistrer la grille sous :";
+  sd.Filter = "Fichiers sudoku|*.sdq";
+  sd.DefaultExt = ".sdq";
+  sd.InitialDir = dossier;
+  sd.FileName = "propose";
+  ASSERT_TRUE(sd.Execute());
+  EXPECT_EQ(sd.FileName, dossier + "choisi.sdq");  // the default extension added
+  EXPECT_EQ(enregistrer.titre, "Enregistrer la grille sous :");
+  EXPECT_EQ(enregistrer.boutons, (std::vector<std::string>{"Annuler", "Enregistrer"}));
+  EXPECT_EQ(enregistrer.dossier + "/", dossier);
+  EXPECT_EQ(enregistrer.nomPropose, "propose");
+  EXPECT_EQ(enregistrer.filtre, "Fichiers sudoku");
+
+  Seance ouvrir;
+  ouvrir.fichierChoisi = dossier + "existant.sdq";
+  g_timeout_add(10, Agir, &ouvrir);
+  platform::TOpenDialog od;
+  od.Filter = "Fichiers sudoku|*.sdq";
+  od.DefaultExt = "*.sdq";
+  od.InitialDir = dossier;
+  ASSERT_TRUE(od.Execute());
+  EXPECT_EQ(od.FileName, dossier + "existant.sdq");
+  EXPECT_EQ(ouvrir.boutons, (std::vector<std::string>{"Annuler", "Ouvrir"}));
+  EXPECT_EQ(ouvrir.dossier + "/", dossier);
+
+  Seance annuler;
+  annuler.annuler = true;
+  g_timeout_add(10, Agir, &annuler);
+  od.FileName = "";
+  EXPECT_FALSE(od.Execute());
+  EXPECT_EQ(od.FileName, "");
+  platform::SetDialogResponder(&responder);
 }

@@ -384,6 +384,8 @@ TEST_F(Problemes, CorrectDeletesTheSnapshotsAndTheNextSaveRewritesTheProblem) {
   EXPECT_TRUE(MenusProblemeInactifs(*form));
   EXPECT_EQ(form->CptSdqi().Caption(), "0");
   EXPECT_FALSE(ProblemeModifie);
+  EXPECT_EQ(nbADefaire, 0);
+  EXPECT_EQ(ADefaire[0].TypDefaire, parametrage::DfrRien);
 
   // A former given changed, a new digit placed: the next save makes givens of them.
   tabCase[2]->DelChar('6');
@@ -451,6 +453,17 @@ TEST_F(Problemes, CloseAnsweredOuiWaitsForASaveThatWritesAFile) {
   Cliquer("MenuEnregistrer");
   EXPECT_TRUE(form->Closed());
   EXPECT_EQ(Contenu(dossier + "fin.sdq"), Probleme({"", "", "", "", "", "", "", "", "", "", "5i"}));
+
+  // A save that writes at once closes the window within the close request.
+  CloseForm();
+  StartForm();
+  Saisir(0, 8);
+  responder.answers = {mrYes};
+  responder.files = {dossier + "direct.sdq"};
+  form->Close();
+  Pump(5);
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(Contenu(dossier + "direct.sdq"), Probleme({"8i"}));
 }
 
 TEST_F(Problemes, SaveAsCopiesTheProblemAndItsSnapshotsAndDeletesTheOldOnOui) {
