@@ -47,8 +47,12 @@ TForm1::TForm1() : platform::TForm("/carrelune/tableau.ui", "Form1") {
   Handler("MenuEnregSousClick", [this] { MenuEnregSousClick(); });
   Handler("MenuCommentaireClick", [this] { MenuCommentaireClick(); });
   Handler("MenuQuitterClick", [this] { MenuQuitterClick(); });
-  for (int i = 0; i < 6; ++i)
-    Handler("MenuMRU" + std::to_string(i) + "Click", [this, i] { MenuMRUClick(i); });
+  Handler("MenuMRU0Click", [this] { MenuMRU0Click(); });
+  Handler("MenuMRU1Click", [this] { MenuMRU1Click(); });
+  Handler("MenuMRU2Click", [this] { MenuMRU2Click(); });
+  Handler("MenuMRU3Click", [this] { MenuMRU3Click(); });
+  Handler("MenuMRU4Click", [this] { MenuMRU4Click(); });
+  Handler("MenuMRU5Click", [this] { MenuMRU5Click(); });
   Handler("MenuEditionClick", [this] { MenuEditionClick(); });
   Handler("MenuDernModifClick", [this] { MenuDernModifClick(); });
   Handler("MenuAnnulToutCaseClick", [this] { MenuAnnulToutCaseClick(); });
@@ -119,14 +123,7 @@ void TForm1::FormCreate() {
   } catch (const platform::Exception& e) {
     platform::ShowException(e.what());
   }
-  for (int i = 0; i < 6; ++i) {
-    if (!MRU[size_t(i)].empty()) {
-      MenuMRU(i).SetCaption(ExtractNomProbleme(MRU[size_t(i)]));
-      MenuMRU(i).SetVisible(true);
-    } else {
-      MenuMRU(i).SetVisible(false);
-    }
-  }
+  AfficherMRU();
   if (premiereFois) platform::ShowMessage(kMessagePremiereFois);
   else CreerTabloTouches();
 }
