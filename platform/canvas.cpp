@@ -14,22 +14,30 @@ void SetSource(cairo_t* cr, TColor c) {
   cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
 }
 
-// One Pango context for the process: layouts are cheap to make from it, and
-// text measured anywhere is measured the same way (96 pixels per inch).
-PangoContext* SharedContext() {
-  static PangoContext* ctx = [] {
-    PangoFontMap* map = pango_cairo_font_map_get_default();
-    PangoContext* c = pango_font_map_create_context(map);
-    pango_cairo_context_set_resolution(c, 96.0);
-    cairo_font_options_t* opts = cairo_font_options_create();
+// One Pango context per resolution for the process: layouts are cheap to make
+// from it, and text measured anywhere is measured the same way. The screen
+// (96 pixels per inch) hints its glyphs; a printed page is scaled, so there
+// the metrics stay unhinted and a measured text keeps its size on paper.
+PangoContext* SharedContext(int ppi = 96) {
+  static std::map<int, PangoContext*> contexts;
+  auto it = contexts.find(ppi);
+  if (it != contexts.end()) return it->second;
+  PangoFontMap* map = pango_cairo_font_map_get_default();
+  PangoContext* c = pango_font_map_create_context(map);
+  pango_cairo_context_set_resolution(c, double(ppi));
+  cairo_font_options_t* opts = cairo_font_options_create();
+  if (ppi == 96) {
     cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
     cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_SLIGHT);
     cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_ON);
-    pango_cairo_context_set_font_options(c, opts);
-    cairo_font_options_destroy(opts);
-    return c;
-  }();
-  return ctx;
+  } else {
+    cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+  }
+  pango_cairo_context_set_font_options(c, opts);
+  cairo_font_options_destroy(opts);
+  contexts.emplace(ppi, c);
+  return c;
 }
 
 PangoFontDescription* Description(const TFont& f) {
@@ -45,8 +53,8 @@ PangoFontDescription* Description(const TFont& f) {
   return d;
 }
 
-PangoLayout* MakeLayout(const TFont& f, const std::string& text) {
-  PangoLayout* layout = pango_layout_new(SharedContext());
+PangoLayout* MakeLayout(PangoContext* ctx, const TFont& f, const std::string& text) {
+  PangoLayout* layout = pango_layout_new(ctx);
   pango_layout_set_font_description(layout, Description(f));
   pango_layout_set_text(layout, text.data(), int(text.size()));
   return layout;
@@ -55,7 +63,7 @@ PangoLayout* MakeLayout(const TFont& f, const std::string& text) {
 }  // namespace
 
 void TCanvas::Extent(const std::string& text, int& w, int& h) {
-  PangoLayout* layout = MakeLayout(Font, text);
+  PangoLayout* layout = MakeLayout(SharedContext(PixelsPerInch()), Font, text);
   PangoRectangle logical;
   pango_layout_get_pixel_extents(layout, nullptr, &logical);
   w = logical.width;
@@ -78,8 +86,9 @@ int TCanvas::TextHeight(const std::string& text) {
 void TCanvas::TextOut(int x, int y, const std::string& text) {
   cairo_t* cr = Begin();
   if (!cr) return;
-  pango_cairo_update_context(cr, SharedContext());
-  PangoLayout* layout = MakeLayout(Font, text);
+  PangoContext* ctx = SharedContext(PixelsPerInch());
+  pango_cairo_update_context(cr, ctx);
+  PangoLayout* layout = MakeLayout(ctx, Font, text);
   PangoRectangle logical;
   pango_layout_get_pixel_extents(layout, nullptr, &logical);
   if (BrushSolid) {
@@ -153,6 +162,22 @@ TColor TPicture::Pixel(int x, int y) const {
   const uint32_t argb = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
   const uint32_t r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
   return r | (g << 8) | (b << 16);
+}
+
+bool TPicture::LoadFromFile(const std::string& path) {
+  cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+  if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(png);
+    return false;
+  }
+  const int w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
+  cairo_t* cr = Begin();
+  cairo_set_source_surface(cr, png, 0, 0);
+  cairo_rectangle(cr, 0, 0, w < width_ ? w : width_, h < height_ ? h : height_);
+  cairo_fill(cr);
+  cairo_surface_destroy(png);
+  End(cr, 0, 0, width_, height_);
+  return true;
 }
 
 cairo_t* TPicture::Begin() {

@@ -42,6 +42,8 @@ public:
 protected:
   virtual cairo_t* Begin() = 0;
   virtual void End(cairo_t* cr, int x, int y, int w, int h) = 0;
+  // Device pixels per inch: font sizes are points at this resolution.
+  virtual int PixelsPerInch() const { return 96; }
 
 private:
   void Extent(const std::string& text, int& w, int& h);
@@ -61,6 +63,11 @@ public:
   cairo_surface_t* Surface() const { return surface_; }
   // The colour of one pixel, in the stored form; for tests and printing.
   TColor Pixel(int x, int y) const;
+  // Loads a PNG file into the picture: at its own size from the top-left
+  // corner, neither scaled nor centred, clipped to the picture, over what the
+  // picture held (which shows through its transparent parts). False, and the
+  // picture unchanged, when the file is missing or not a readable PNG.
+  bool LoadFromFile(const std::string& path);
 
   // Called after every change, so that the control showing it repaints.
   void SetOnChange(void (*fn)(void*, int, int, int, int), void* data) {

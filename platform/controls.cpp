@@ -104,6 +104,13 @@ void TPanel::SetColor(TColor c) {
   gtk_widget_modify_bg(Fixed(), GTK_STATE_NORMAL, &col);
 }
 
+void TPanel::SetTabOrder(const std::vector<TControl>& order) {
+  GList* chaine = nullptr;
+  for (const TControl& c : order) chaine = g_list_append(chaine, c.Handle());
+  gtk_container_set_focus_chain(GTK_CONTAINER(Fixed()), chaine);
+  g_list_free(chaine);
+}
+
 GtkWidget* TPanel::Fixed() const {
   if (GTK_IS_FIXED(w_)) return w_;
   return gtk_bin_get_child(GTK_BIN(w_));
@@ -122,8 +129,12 @@ gboolean ImageExpose(GtkWidget* widget, GdkEventExpose* event, gpointer data) {
 }
 
 gboolean ImagePress(GtkWidget*, GdkEventButton* event, gpointer data) {
-  if (event->type != GDK_BUTTON_PRESS) return FALSE;
   auto* img = static_cast<TImage*>(data);
+  if (event->type == GDK_2BUTTON_PRESS && event->button == 1) {
+    img->DblClick();
+    return TRUE;
+  }
+  if (event->type != GDK_BUTTON_PRESS) return FALSE;
   TMouseButton b = event->button == 3 ? mbRight : event->button == 2 ? mbMiddle : mbLeft;
   TShiftState s = 0;
   if (event->state & GDK_SHIFT_MASK) s |= ssShift;
@@ -161,6 +172,10 @@ TImage::~TImage() {
 
 void TImage::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   if (onMouseDown_) Dispatch([&] { onMouseDown_(*this, button, shift, x, y); });
+}
+
+void TImage::DblClick() {
+  if (onDblClick_) Dispatch(onDblClick_);
 }
 
 void TImage::Changed(void* self, int x, int y, int w, int h) {
@@ -322,6 +337,32 @@ void TRadioButton::SetOnClick(ClickHandler h) {
   const bool connected = g_object_get_data(G_OBJECT(w_), kOnClick) != nullptr;
   KeepHandler(w_, kOnClick, std::move(h));
   if (!connected) g_signal_connect(w_, "clicked", G_CALLBACK(RadioClicked), nullptr);
+}
+
+std::string TEdit::Text() const {
+  const char* t = gtk_entry_get_text(GTK_ENTRY(w_));
+  return t ? t : "";
+}
+
+void TEdit::SetText(const std::string& text) { gtk_entry_set_text(GTK_ENTRY(w_), text.c_str()); }
+
+namespace {
+const char kOnExit[] = "platform-on-exit";
+
+gboolean EditFocusOut(GtkWidget* w, GdkEventFocus*, gpointer) {
+  // A window taken off the screen loses its focus too; that is no exit from
+  // the field into the rest of the window.
+  if (!gtk_widget_get_mapped(gtk_widget_get_toplevel(w))) return FALSE;
+  auto h = HandlerOf<std::function<void()>>(w, kOnExit);
+  if (h) Dispatch(h);
+  return FALSE;  // the entry must see its focus leave too
+}
+}  // namespace
+
+void TEdit::SetOnExit(std::function<void()> h) {
+  const bool connected = g_object_get_data(G_OBJECT(w_), kOnExit) != nullptr;
+  KeepHandler(w_, kOnExit, std::move(h));
+  if (!connected) g_signal_connect(w_, "focus-out-event", G_CALLBACK(EditFocusOut), nullptr);
 }
 
 TMemo TMemo::Create(TPanel& parent, const std::string& name, int left, int top, int width,

@@ -69,6 +69,8 @@ public:
   using TControl::TControl;
   void SetColor(TColor c);
   GtkWidget* Fixed() const;  // the container the children are put in
+  // The order in which Tab visits the panel's children.
+  void SetTabOrder(const std::vector<TControl>& order);
 };
 
 // An image control that keeps its own picture and repaints itself from it.
@@ -87,11 +89,15 @@ public:
   void SetOnMouseDown(MouseHandler h) { onMouseDown_ = std::move(h); }
   // Delivers a mouse press as the widget would (tests use it too).
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void SetOnDblClick(std::function<void()> h) { onDblClick_ = std::move(h); }
+  // Delivers a double click as the widget would (tests use it too).
+  void DblClick();
 
 private:
   static void Changed(void* self, int x, int y, int w, int h);
   TPicture picture_;
   MouseHandler onMouseDown_;
+  std::function<void()> onDblClick_;
 };
 
 // A canvas on a widget's own window, drawn straight onto the screen.
@@ -167,6 +173,17 @@ public:
   // Checking runs the click handler, as a click does.
   void SetChecked(bool c);
   void SetOnClick(ClickHandler h);
+};
+
+// A one-line text field of a form resource.
+class TEdit : public TControl {
+public:
+  using TControl::TControl;
+  std::string Text() const;
+  void SetText(const std::string& text);
+  // Runs when the focus leaves the field (Tab, a click elsewhere in its
+  // window, a button taking the focus).
+  void SetOnExit(std::function<void()> h);
 };
 
 enum TScrollStyle { ssNone, ssAutoVertical };

@@ -2,7 +2,10 @@
 
 #include <gtk/gtk.h>
 
+#include <utility>
+
 #include "platform/files.h"
+#include "platform/strtoint.h"
 
 namespace platform {
 
@@ -68,6 +71,34 @@ int MessageDlg(const std::string& title, const std::string& text, TMsgDlgType ty
   if (buttons & mbCancel) list.emplace_back("Annuler", mrCancel);
   // Closing the box must never be read as "Oui".
   const int closeResult = (buttons & mbCancel) ? mrCancel : (buttons & mbNo) ? mrNo : mrOk;
+  if (g_responder) {
+    ShownDialog shown;
+    shown.kind = ShownDialog::Confirmation;
+    shown.title = title;
+    shown.text = text;
+    for (const auto& b : list) shown.buttons.push_back(b.first);
+    std::string unused;
+    const int r = g_responder->Answer(shown, unused);
+    return r == mrNone ? closeResult : r;
+  }
+  GtkMessageType gt = GTK_MESSAGE_QUESTION;
+  switch (type) {
+    case TMsgDlgType::Warning: gt = GTK_MESSAGE_WARNING; break;
+    case TMsgDlgType::Error: gt = GTK_MESSAGE_ERROR; break;
+    case TMsgDlgType::Information: gt = GTK_MESSAGE_INFO; break;
+    case TMsgDlgType::Confirmation: gt = GTK_MESSAGE_QUESTION; break;
+  }
+  return RunBox(title, text, gt, list, closeResult);
+}
+
+int QuestionDlg(const std::string& title, const std::string& text, TMsgDlgType type,
+                const std::vector<TDlgButton>& buttons) {
+  std::vector<std::pair<std::string, int>> list;
+  for (const TDlgButton& b : buttons) list.emplace_back(b.Caption, b.Result);
+  int closeResult = list.empty() ? mrCancel : list.front().second;
+  for (const int wanted : {mrNo, mrCancel})
+    for (const auto& b : list)
+      if (b.second == wanted) closeResult = wanted;
   if (g_responder) {
     ShownDialog shown;
     shown.kind = ShownDialog::Confirmation;
@@ -177,6 +208,45 @@ bool TFileDialog::Run(bool save) {
   if (!ok) return false;
   FileName = AvecExtension(chosen, DefaultExt, save);
   return true;
+}
+
+bool TColorDialog::Execute() {
+  if (g_responder) {
+    ShownDialog shown;
+    shown.kind = ShownDialog::Colour;
+    shown.title = "Couleur";
+    shown.colour = Color;
+    std::string chosen;
+    if (g_responder->Answer(shown, chosen) != mrOk) return false;
+    int32_t v = 0;
+    if (!chosen.empty() && TryStrToInt(chosen, v)) Color = uint32_t(v) & 0xFFFFFFu;
+    return true;
+  }
+  GtkWidget* dlg = gtk_color_selection_dialog_new("Couleur");
+  GtkColorSelection* sel =
+      GTK_COLOR_SELECTION(gtk_color_selection_dialog_get_color_selection(GTK_COLOR_SELECTION_DIALOG(dlg)));
+  GdkColor c;
+  c.pixel = 0;
+  c.red = guint16((Color & 0xFF) * 257);
+  c.green = guint16(((Color >> 8) & 0xFF) * 257);
+  c.blue = guint16(((Color >> 16) & 0xFF) * 257);
+  gtk_color_selection_set_current_color(sel, &c);
+  GtkWidget* boutonOk = nullptr;
+  GtkWidget* boutonAnnuler = nullptr;
+  g_object_get(dlg, "ok-button", &boutonOk, "cancel-button", &boutonAnnuler, nullptr);
+  for (const auto& b : {std::make_pair(boutonOk, "OK"), std::make_pair(boutonAnnuler, "Annuler")}) {
+    if (!b.first) continue;
+    gtk_button_set_use_stock(GTK_BUTTON(b.first), FALSE);
+    gtk_button_set_label(GTK_BUTTON(b.first), b.second);
+    g_object_unref(b.first);
+  }
+  const bool ok = gtk_dialog_run(GTK_DIALOG(dlg)) == GTK_RESPONSE_OK;
+  if (ok) {
+    gtk_color_selection_get_current_color(sel, &c);
+    Color = uint32_t(c.red >> 8) | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8) << 16;
+  }
+  gtk_widget_destroy(dlg);
+  return ok;
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // Message and confirmation boxes with French buttons, and the responder
 // through which tests answer them in-process and read what was shown.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,14 @@ struct ShownDialog {
   std::string initialDir;            // file dialogs: the folder it starts in
   std::string fileName;              // file dialogs: the name proposed
   std::string filter;                // file dialogs: "name|pattern;pattern|..."
+  uint32_t colour = 0;               // colour dialog: the colour it opens at (red in the low byte)
+  std::vector<std::string> choices;  // print dialog: the print queues offered
 };
 
 // Answers every box instead of a person. Answer returns the modal result of
-// the button "pressed"; for file dialogs it may fill `chosen` and return mrOk.
+// the button "pressed"; for file dialogs it may fill `chosen` and return mrOk;
+// for the colour dialog, `chosen` left empty keeps the colour it opened at,
+// else it holds the colour chosen as an integer text (red in the low byte).
 class TDialogResponder {
 public:
   virtual ~TDialogResponder() = default;
@@ -54,6 +59,18 @@ void ShowMessage(const std::string& text);
 // "Annuler", else as mrNo or mrOk).
 int MessageDlg(const std::string& title, const std::string& text, TMsgDlgType type,
                TMsgDlgButtons buttons);
+
+// One button of a box whose captions the caller chooses.
+struct TDlgButton {
+  std::string Caption;
+  int Result;
+};
+
+// A box like MessageDlg whose buttons carry the captions given, in order;
+// closing it counts as the button whose result is mrCancel, else mrNo, else
+// the first one.
+int QuestionDlg(const std::string& title, const std::string& text, TMsgDlgType type,
+                const std::vector<TDlgButton>& buttons);
 
 // The generic error box of a command that failed (conversion or file error).
 void ShowException(const std::string& text);
@@ -89,6 +106,15 @@ public:
 class TSaveDialog : public TFileDialog {
 public:
   bool Execute() override { return Run(true); }
+};
+
+// The colour dialog of a form, kept from one use to the next as a component
+// is: it opens at Color and, when the user confirms, holds the colour chosen.
+class TColorDialog {
+public:
+  uint32_t Color = 0;  // red in the low byte, then green, then blue
+  // Shows the dialog modally; true when a colour was confirmed.
+  bool Execute();
 };
 
 }  // namespace platform

@@ -161,6 +161,8 @@ bool EcrireTout(int fd, const std::string& text) {
 
 }  // namespace
 
+std::string ReadFileBytes(const std::string& path) { return LireTout(path); }
+
 std::vector<std::string> ReadTextLines(const std::string& path) {
   const std::string content = LireTout(path);
   std::vector<std::string> lines;

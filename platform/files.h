@@ -37,6 +37,10 @@ std::vector<TSearchRec> FindFiles(const std::string& folder, const std::string& 
 // cannot be opened or read.
 std::vector<std::string> ReadTextLines(const std::string& path);
 
+// The whole content of a regular file, byte for byte. Throws EInOutError
+// naming the file when it cannot be opened or read.
+std::string ReadFileBytes(const std::string& path);
+
 // Makes `text` the whole content of the file `path`: it is written into a new
 // file of the same folder, which then takes the place of the old one, so that
 // a write that fails leaves the old file as it was and no half-written one.

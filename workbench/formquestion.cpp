@@ -4,6 +4,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/version.h"
 #include "workbench/instantanes.h"
 
 std::array<bool, 9> ChiffresASelectionner{};
@@ -53,6 +54,11 @@ TForm2::TForm2() : platform::TForm("/carrelune/formquestion.ui", "Form2") {
   btAnnul().SetModalResult(platform::mrCancel);
   BtOk().SetModalResult(platform::mrOk);
   Timer1.SetOnTimer([this] { Timer1Timer(); });
+  // The about box's texts are drawn on the window itself, which forgets them
+  // when it is covered and shown again.
+  OnPaint = [this] {
+    if (TextesAPropos) DessinerAPropos();
+  };
   SetPosition(257, 126);
   platform::Dispatch([this] { FormCreate(); });
 }
@@ -156,6 +162,26 @@ void TForm2::PremiereActivation() {
       BoutonSeul = platform::TCheckBox::Create(zone, "BoutonSeul", 20, 50, "Seuls dans leur case");
       BoutonSeul.SetChecked(true);
       break;
+    case APropos: {
+      // An empty image shows the window behind it, as does a picture's
+      // transparent part.
+      const platform::TColor fond = Color();
+      const auto image = [&](const char* nom, int left, int top, int cote, const char* fichier) {
+        auto img = std::make_unique<platform::TImage>(zone, nom, left, top, cote, cote);
+        img->Canvas().BrushColor = fond;
+        img->Canvas().FillRect(0, 0, cote, cote);
+        // A picture missing or unreadable leaves its place empty: the box is
+        // still worth showing for its texts.
+        if (platform::FileExists(NomDossierImages + fichier)) img->Canvas().LoadFromFile(NomDossierImages + fichier);
+        img->SetVisible(true);
+        return img;
+      };
+      Logo = image("Logo", 26, 16, 48, "Carrelune.png");
+      Copyleft = image("Copyleft", 19, 197, 50, "copyleft.png");
+      Timer1.SetInterval(300);
+      Timer1.SetEnabled(true);
+      break;
+    }
     default:
       break;
   }
@@ -265,6 +291,13 @@ void TForm2::LibererControles() {
   platform::FreeAndNil(MonMemo);
   platform::FreeAndNil(Titre);
   NbBoutons = 0;
+  // Closed before the timer ran: nothing is drawn afterwards.
+  Timer1.SetEnabled(false);
+  TextesAPropos = false;
+  for (std::unique_ptr<platform::TImage>* img : {&Logo, &Copyleft}) {
+    if (*img) (*img)->SetVisible(false);
+    img->reset();
+  }
 }
 
 void TForm2::OublierControles() {
@@ -273,7 +306,73 @@ void TForm2::OublierControles() {
   BoutonCase.fill(platform::TCheckBox());
   BoutonSeul = platform::TCheckBox();
   MonMemo = platform::TMemo();
+  Logo.reset();
+  Copyleft.reset();
+  TextesAPropos = false;
 }
 
-// The about box's drawing is not built yet: nothing switches the timer on.
-void TForm2::Timer1Timer() {}
+void TForm2::Timer1Timer() {
+  TextesAPropos = true;
+  DessinerAPropos();
+  Timer1.SetEnabled(false);
+}
+
+std::string TForm2::GetInfoVersion() {
+  const platform::TFileVersionInfo info;
+  return info.Value("FileVersion");
+}
+
+std::string LignePlateforme() {
+#if defined(__x86_64__)
+  const char* machine = "x86_64";
+#elif defined(__aarch64__)
+  const char* machine = "aarch64";
+#elif defined(__i386__)
+  const char* machine = "i386";
+#else
+  const char* machine = "";
+#endif
+  return std::string("Pour Linux ") + machine + ", GTK 2";
+}
+
+std::string LigneOutils() {
+#if defined(__clang__)
+  return "Compilé avec Clang " + std::to_string(__clang_major__) + "." + std::to_string(__clang_minor__);
+#elif defined(__GNUC__)
+  return "Compilé avec GCC " + std::to_string(__GNUC__) + "." + std::to_string(__GNUC_MINOR__);
+#else
+  return "Compilé en C++17";
+#endif
+}
+
+void TForm2::DessinerAPropos() {
+  platform::TCanvas& c = Canvas();
+  // The text boxes take the window's own colour. The frame is drawn as its
+  // outline only: the buttons stand inside it on the same surface, and a
+  // filled rectangle would paint over them.
+  c.BrushColor = Color();
+  c.BrushSolid = true;
+  c.PenColor = platform::clBlack;
+  c.Line(85, 10, 525, 10);
+  c.Line(85, 279, 525, 279);
+  c.Line(85, 10, 85, 280);
+  c.Line(524, 10, 524, 280);
+
+  const auto texte = [&c](int x, int y, int taille, platform::TColor couleur, bool gras, const std::string& t) {
+    c.Font.Name = "DejaVu Serif";
+    c.Font.Size = taille;
+    c.Font.Color = couleur;
+    c.Font.Bold = gras;
+    c.TextOut(x, y, t);
+  };
+  const platform::TColor rouge = 0x0000FF, marine = 0x800000;
+  texte(189, 16, 24, rouge, true, "Carrelune");
+  texte(160, 50, 11, marine, true, "Logiciel de manipulation des sudokus");
+  const std::string version = "Version : " + GetInfoVersion() + " du " + DateVersion;
+  texte(105, 163, 9, platform::clBlack, true, version);
+  const int h3 = c.TextHeight(version);
+  const std::string plateforme = LignePlateforme();
+  texte(128, 163 + h3, 9, platform::clBlack, false, plateforme);
+  const int w4 = c.TextWidth(plateforme), h4 = c.TextHeight(plateforme);
+  texte(128 + w4 + 10, 163 + h4, 9, platform::clBlack, false, LigneOutils());
+}

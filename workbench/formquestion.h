@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,12 @@ constexpr int8_t SupprInstantane = 2;     // choose snapshots to delete
 constexpr int8_t APropos = 3;             // the about box
 constexpr int8_t Commentaire = 4;         // edit the problem's comment
 constexpr int8_t HighLightPlusieurs = 5;  // choose several digits to highlight
+
+// The about box: the date of this release, and its two lines naming the
+// platform it was built for and the tools it was built with.
+inline constexpr char DateVersion[] = "30 mai 2026";
+std::string LignePlateforme();
+std::string LigneOutils();
 
 // Results of HighLightPlusieurs. They outlive the dialog, which the caller
 // destroys before acting on them; its next use in that mode resets them.
@@ -39,6 +46,10 @@ public:
   void btAnnulClick();
   void BtOkClick();
   void Timer1Timer();
+
+  // The about box.
+  std::string GetInfoVersion();
+  void DessinerAPropos();
 
   // Inputs, set before showing.
   void SetNomProbleme(const std::string& Nom);
@@ -86,6 +97,9 @@ private:
   std::array<platform::TCheckBox, 9> BoutonCase;
   platform::TCheckBox BoutonSeul;
   platform::TMemo MonMemo;
+  std::unique_ptr<platform::TImage> Logo;
+  std::unique_ptr<platform::TImage> Copyleft;
+  bool TextesAPropos = false;  // drawn by the timer: a repaint draws them again
   int32_t NbBoutons = 0;
   int32_t TailleTabloFics = 0;  // 9 while the deletion slots are in use
   bool Activation = true;       // the first activation is still to come

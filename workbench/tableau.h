@@ -9,6 +9,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/forms.h"
+#include "platform/printer.h"
 #include "workbench/classetcase.h"
 
 // One undo entry.
@@ -59,6 +60,17 @@ inline constexpr char messPasEnregistre[] = "Le problème n'a pas été enregist
 // A problem has at most this many snapshots.
 constexpr int32_t MaxInstantanes = 9;
 
+// Messages of the download-grids command.
+inline constexpr char messPageInconnue[] = "Page inconnue --> pas de scanner pour ce site";
+inline constexpr char messLibraryNotFnd[] = "Fichier Library non trouvée";
+inline constexpr char messGridLoadingNotFnd[] = "gridLoading non trouvée dans le fichier Library";
+inline constexpr char messEmptyGrid[] = "La grille est vide : abandon";
+inline constexpr char messUtilNavSpec[] = "Utilisation du navigateur spécial";
+inline constexpr char messVoulezNavSpec[] =
+    "OUI=Vous voulez utiliser le navigateur spécial\n\r"
+    "NON=Le code source de la page web est déjà enregistré\n\r"
+    "(Voir le Mode d'emploi)";
+
 // --- Process-wide state of the main window ----------------------------------
 extern TForm1* Form1;
 extern std::array<std::unique_ptr<TCase>, 81> tabCase;
@@ -88,6 +100,24 @@ public:
   CurseurMasque(const CurseurMasque&) = delete;
   CurseurMasque& operator=(const CurseurMasque&) = delete;
 };
+
+// The printed page's layout, in printer pixels, from the print settings.
+namespace impression {
+struct TRect {
+  int32_t Left, Top, Right, Bottom;  // right and bottom excluded
+};
+// The grid's left edge on a page W pixels wide: centred, and when the two
+// margins cannot be equal the left one is the larger by one pixel.
+int32_t MargeGauche(int32_t W);
+// The top-left corner of cell n's inner square, the grid's edge at (Mg, Mh).
+void OrigineCase(int32_t n, int32_t Mg, int32_t Mh, int32_t& x, int32_t& y);
+// The top-left corner of the candidate digit d (1 to 9), w x h pixels, in
+// the 3 x 3 layout of the inner square whose corner is at (x0, y0).
+void PositionPetitChiffre(int32_t d, int32_t w, int32_t h, int32_t x0, int32_t y0, int32_t& x,
+                          int32_t& y);
+// The 20 bars of the grid, in the order they are drawn.
+std::array<TRect, 20> BarresDeLaGrille(int32_t Mg, int32_t Mh);
+}  // namespace impression
 
 class TForm1 : public platform::TForm {
 public:
@@ -236,6 +266,10 @@ public:
   // The open and save dialogs of the window.
   platform::TOpenDialog OD1;
   platform::TSaveDialog SD1;
+
+  // Printing: the print dialog, and the grid's bars on the print canvas.
+  platform::TPrintDialog PD1;
+  void DessinerLaGrille(int32_t Mg, int32_t Mh);
 
   // Controls of the form.
   platform::TPanel Panel1() const { return Panel("Panel1"); }

@@ -1,0 +1,91 @@
+// The printer of the class library: the CUPS print queues, the chosen queue's
+// page in printer pixels, a canvas that records the page as PostScript, and
+// the submission of that page as one print job.
+//
+// The CUPS client library is opened the first time printing needs it, so the
+// program starts and runs on a machine without it; printing there fails with
+// a printer error, as any other printer failure does.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/errors.h"
+
+namespace platform {
+
+// A printer failure: no CUPS, no usable queue, a job that cannot be started
+// or submitted. Handlers let it escape to the generic error box.
+class EPrinter : public Exception {
+public:
+  using Exception::Exception;
+};
+
+class TPrinterCanvas;
+
+class TPrinter {
+public:
+  TPrinter();
+  ~TPrinter();
+  TPrinter(const TPrinter&) = delete;
+  TPrinter& operator=(const TPrinter&) = delete;
+
+  // The print queues CUPS offers, by name.
+  std::vector<std::string> Printers();
+  // The queue CUPS names as the default one, or "" when it names none.
+  std::string DefaultPrinter();
+  // The queue the next job goes to ("" until one is chosen: then the default
+  // queue, or else the first one).
+  const std::string& PrinterName() const { return name_; }
+  void SetPrinterName(const std::string& name);
+
+  // The name the job carries in the queue.
+  std::string Title = "carrelune";
+
+  // The chosen queue's default paper and resolution; one printer pixel is one
+  // dot at that resolution, and font sizes are points at it.
+  int PageWidth();
+  int PageHeight();
+  int XDPI();
+  int YDPI();
+
+  // Starts recording one page; the canvas draws on it until EndDoc.
+  void BeginDoc();
+  // Submits the page to the queue as one job.
+  void EndDoc();
+  // Drops the page being recorded: nothing reaches the queue.
+  void Abort();
+  bool Printing() const { return surface_ != nullptr; }
+
+  // The print canvas. It keeps its font from one document to the next, and
+  // draws text without a background box.
+  TCanvas& Canvas();
+
+private:
+  void Page();
+  void Submit(const std::string& data);
+  std::string name_;
+  bool pageKnown_ = false;
+  int pageWidth_ = 0, pageHeight_ = 0, dpi_ = 300;
+  std::string queue_;  // the queue of the document being recorded
+  cairo_surface_t* surface_ = nullptr;
+  std::string data_;
+  std::unique_ptr<TPrinterCanvas> canvas_;
+};
+
+// The printer of the process.
+TPrinter& Printer();
+
+// The print dialog: the choice of the print queue for the next job. Through
+// the responder it is shown as ShownDialog::Print with the queues in
+// `choices` and the queue proposed in `fileName`; an answer mrOk takes the
+// queue returned in `chosen`, or the proposed one when it is left empty.
+class TPrintDialog {
+public:
+  // Modal; true when the user confirmed. Throws EPrinter when there is no
+  // queue to choose from.
+  bool Execute();
+};
+
+}  // namespace platform

@@ -1,0 +1,365 @@
+// The three print commands of the main window, printed for real: the
+// responder picks the test queue of the print server that cupsd_test.sh
+// started, the queue's PostScript driver writes the job into a file, and
+// ghostscript turns that file into the pixels checked here.
+#include <cairo.h>
+#include <cups/cups.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/files.h"
+#include "platform/printer.h"
+#include "tests/workbench/harness.h"
+#include "workbench/parametrage.h"
+
+using namespace harness;
+using namespace parametrage;
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// Answers the print dialog with a queue of its own choosing.
+class PrintResponder : public RecordingResponder {
+public:
+  std::string queue;
+  int printAnswer = platform::mrOk;
+  int Answer(const platform::ShownDialog& s, std::string& chosen) override {
+    if (s.kind != platform::ShownDialog::Print) return RecordingResponder::Answer(s, chosen);
+    shown.push_back(s);
+    chosen = queue;
+    return printAnswer;
+  }
+  int PrintDialogs() const {
+    int n = 0;
+    for (const auto& s : shown) n += s.kind == platform::ShownDialog::Print;
+    return n;
+  }
+};
+
+// The jobs the server has seen on the queue, and whether any still runs.
+struct EtatJobs {
+  int total = 0, actifs = 0, termines = 0;
+};
+
+EtatJobs Jobs(const std::string& queue) {
+  EtatJobs e;
+  cups_job_t* jobs = nullptr;
+  const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+  for (int i = 0; i < n; ++i) {
+    ++e.total;
+    if (jobs[i].state < IPP_JSTATE_STOPPED) ++e.actifs;
+    if (jobs[i].state == IPP_JSTATE_COMPLETED) ++e.termines;
+  }
+  cupsFreeJobs(n, jobs);
+  return e;
+}
+
+// A page rasterised at the printer's 300 dots per inch.
+class Page {
+public:
+  explicit Page(const std::string& png) : s_(cairo_image_surface_create_from_png(png.c_str())) {}
+  ~Page() { cairo_surface_destroy(s_); }
+  Page(const Page&) = delete;
+  Page& operator=(const Page&) = delete;
+  bool Ok() const { return cairo_surface_status(s_) == CAIRO_STATUS_SUCCESS; }
+  int Width() const { return cairo_image_surface_get_width(s_); }
+  int Height() const { return cairo_image_surface_get_height(s_); }
+  // Red, green and blue of a pixel; white outside the page.
+  void Rgb(int x, int y, int& r, int& g, int& b) const {
+    r = g = b = 255;
+    if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
+    const auto* row = cairo_image_surface_get_data(s_) + y * cairo_image_surface_get_stride(s_);
+    const uint32_t p = reinterpret_cast<const uint32_t*>(row)[x];
+    r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  }
+  bool Noir(int x, int y) const {
+    int r, g, b;
+    Rgb(x, y, r, g, b);
+    return r < 80 && g < 80 && b < 80;
+  }
+  bool Blanc(int x, int y) const {
+    int r, g, b;
+    Rgb(x, y, r, g, b);
+    return r > 200 && g > 200 && b > 200;
+  }
+  bool Vert(int x, int y) const {
+    int r, g, b;
+    Rgb(x, y, r, g, b);
+    return r < 60 && g > 90 && g < 170 && b < 60;
+  }
+  bool Bleu(int x, int y) const {
+    int r, g, b;
+    Rgb(x, y, r, g, b);
+    return r < 60 && g < 60 && b > 190;
+  }
+  // Pixels of the rectangle (right and bottom excluded) passing the test, and
+  // the middle of their bounding box.
+  template <typename F>
+  int Compter(int l, int t, int r, int b, F test, int* cx = nullptr, int* cy = nullptr) const {
+    int n = 0, x0 = r, x1 = l, y0 = b, y1 = t;
+    for (int y = t; y < b; ++y)
+      for (int x = l; x < r; ++x)
+        if ((this->*test)(x, y)) {
+          ++n;
+          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    if (cx) *cx = (x0 + x1) / 2;
+    if (cy) *cy = (y0 + y1) / 2;
+    return n;
+  }
+
+private:
+  cairo_surface_t* s_;
+};
+
+// With the defaults on A4 at 300 dots per inch: the grid's edge, the offsets
+// of the bars and of the cells' inner squares from it.
+constexpr int L = 729, M = 660, E = 9, F = 4, C = 107, T = 1023;
+constexpr int Epais[4] = {0, 338, 676, 1014};
+constexpr int Fins[6] = {116, 227, 454, 565, 792, 903};
+constexpr int Cases[9] = {9, 120, 231, 347, 458, 569, 685, 796, 907};
+
+int CaseX(int n) { return L + Cases[n % 9]; }
+int CaseY(int n) { return M + Cases[n / 9]; }
+
+class Impression : public WorkbenchTest {
+protected:
+  void SetUp() override {
+    WorkbenchTest::SetUp();
+    queue_ = Env("CARRELUNE_TEST_QUEUE");
+    sortie_ = Env("CARRELUNE_TEST_PAGE");
+    ASSERT_FALSE(queue_.empty()) << "run through cupsd_test.sh: it starts the print server";
+    ASSERT_FALSE(sortie_.empty());
+    imprimante.queue = queue_;
+    platform::SetDialogResponder(&imprimante);
+    StartForm();
+    imprimante.shown.clear();
+    // A problem that was saved once, as the two problem prints need.
+    NomFichierDeBase = home.Path() + "/Essai.sdq";
+    NomProbleme = "Essai n°7";
+    // Givens in cells 0 and 40, a placed digit in 1, candidates in 2 and 80.
+    std::string grille(81, '.');
+    grille[0] = '5';
+    grille[40] = '8';
+    LoadGivens(grille);
+    tabCase[1]->SetAfficher("7");
+    tabCase[2]->SetAfficher("1389");
+    tabCase[80]->SetAfficher("246");
+    platform::DeleteFile(sortie_);
+  }
+  void TearDown() override {
+    platform::SetDialogResponder(nullptr);
+    WorkbenchTest::TearDown();
+    NomFichierDeBase.clear();
+    platform::DeleteFile(sortie_);
+  }
+
+  // Runs a print command, waits for its job to leave the queue and
+  // rasterises what the driver wrote.
+  std::unique_ptr<Page> Imprimer(void (TForm1::*commande)()) {
+    const EtatJobs avant = Jobs(queue_);
+    (form->*commande)();
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    EtatJobs apres = Jobs(queue_);
+    while ((apres.total == avant.total || apres.actifs > 0) && std::chrono::steady_clock::now() < fin) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      apres = Jobs(queue_);
+    }
+    EXPECT_EQ(apres.total, avant.total + 1) << "one job per print";
+    EXPECT_EQ(apres.termines, avant.termines + 1) << "the job did not complete";
+    if (apres.termines != avant.termines + 1) return nullptr;
+    EXPECT_TRUE(platform::FileExists(sortie_));
+    // One page per job, never a second one.
+    std::string ps;
+    for (const std::string& l : platform::ReadTextLines(sortie_)) ps += l + "\n";
+    size_t pages = 0;
+    for (size_t at = ps.find("\n%%Page: "); at != std::string::npos; at = ps.find("\n%%Page: ", at + 1)) ++pages;
+    EXPECT_EQ(pages, 1u);
+    png_ = sortie_ + ".png";
+    const std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r300 -sOutputFile='" + png_ +
+                           "' '" + sortie_ + "'";
+    EXPECT_EQ(std::system(gs.c_str()), 0) << gs;
+    auto page = std::make_unique<Page>(png_);
+    EXPECT_TRUE(page->Ok());
+    if (!page->Ok()) return nullptr;
+    // A4 at 300 dots per inch; the driver gives the paper in whole points,
+    // which ghostscript may round down by one pixel.
+    EXPECT_EQ(platform::Printer().PageWidth(), 2480);
+    EXPECT_NEAR(page->Width(), 2480, 1);
+    return page;
+  }
+
+  // The twenty bars at their places, with white on both sides of each, and
+  // nothing past the grid's far edges.
+  void VerifierGrille(const Page& p) {
+    // Probes through the first column and the first row of cells, left and
+    // top of any digit.
+    const int px = L + E + 3, py = M + E + 3;
+    auto bar = [&](int o, int w) {
+      for (int d = 1; d < w - 1; ++d) {
+        EXPECT_TRUE(p.Noir(px, M + o + d)) << "horizontal bar at " << o;
+        EXPECT_TRUE(p.Noir(L + o + d, py)) << "vertical bar at " << o;
+      }
+      if (o > 0) {
+        EXPECT_TRUE(p.Blanc(px, M + o - 2)) << "before the horizontal bar at " << o;
+        EXPECT_TRUE(p.Blanc(L + o - 2, py)) << "before the vertical bar at " << o;
+      }
+      EXPECT_TRUE(p.Blanc(px, M + o + w + 1)) << "after the horizontal bar at " << o;
+      EXPECT_TRUE(p.Blanc(L + o + w + 1, py)) << "after the vertical bar at " << o;
+    };
+    for (int o : Epais) bar(o, E);
+    for (int o : Fins) bar(o, F);
+    // Every bar is T long: it ends at the grid's far edge.
+    for (int o : {0, 338, 1014}) {
+      EXPECT_TRUE(p.Noir(L + T - 2, M + o + 4)) << o;
+      EXPECT_TRUE(p.Blanc(L + T + 2, M + o + 4)) << o;
+      EXPECT_TRUE(p.Noir(L + o + 4, M + T - 2)) << o;
+      EXPECT_TRUE(p.Blanc(L + o + 4, M + T + 2)) << o;
+    }
+    EXPECT_TRUE(p.Blanc(L - 2, py));
+    EXPECT_TRUE(p.Blanc(px, M - 2));
+  }
+
+  // The ink inside cell n's inner square, a pixel in from its edges.
+  template <typename F>
+  int Encre(const Page& p, int n, F test, int* cx = nullptr, int* cy = nullptr) {
+    return p.Compter(CaseX(n) + 1, CaseY(n) + 1, CaseX(n) + C - 1, CaseY(n) + C - 1, test, cx, cy);
+  }
+
+  void VerifierCentre(const Page& p, int n, bool (Page::*test)(int, int) const) {
+    int cx = 0, cy = 0;
+    EXPECT_GT(Encre(p, n, test, &cx, &cy), 300) << "cell " << n;
+    EXPECT_NEAR(cx, CaseX(n) + C / 2, 6) << "cell " << n;
+    EXPECT_NEAR(cy, CaseY(n) + C / 2, 12) << "cell " << n;
+  }
+
+  // The title's ink: centred on the page width, its top at PrtTop_Nom_Pb.
+  void VerifierTitre(const Page& p) {
+    int cx = 0, cy = 0;
+    EXPECT_GT(p.Compter(0, 0, p.Width(), M - 2, &Page::Noir, &cx, &cy), 200);
+    EXPECT_NEAR(cx, 2480 / 2, 8);
+    EXPECT_EQ(p.Compter(0, 0, p.Width(), 514, &Page::Noir), 0) << "ink above the title's top";
+    EXPECT_GT(p.Compter(0, 514, p.Width(), 514 + 40, &Page::Noir), 0);
+  }
+
+  PrintResponder imprimante;
+  std::string queue_, sortie_, png_;
+};
+
+TEST_F(Impression, TelQuelPrintsGivensBlackPlacedDigitsGreenCandidatesBlue) {
+  auto page = Imprimer(&TForm1::MenuImpressionTelQuelClick);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(imprimante.PrintDialogs(), 1);
+  const Page& p = *page;
+  VerifierGrille(p);
+  VerifierTitre(p);
+  VerifierCentre(p, 0, &Page::Noir);
+  EXPECT_EQ(Encre(p, 0, &Page::Vert), 0);
+  VerifierCentre(p, 40, &Page::Noir);
+  VerifierCentre(p, 1, &Page::Vert);
+  EXPECT_EQ(Encre(p, 1, &Page::Noir), 0);
+  // Candidates 1, 3, 8, 9: top-left, top-right, bottom-middle, bottom-right
+  // thirds of the square, in blue; the other thirds stay blank.
+  const int x0 = CaseX(2), y0 = CaseY(2), t = C / 3;
+  for (int d = 1; d <= 9; ++d) {
+    const int i = (d - 1) / 3, j = (d - 1) % 3;
+    const int ink = p.Compter(x0 + j * t + 1, y0 + i * t + 1, x0 + (j + 1) * t, y0 + (i + 1) * t, &Page::Bleu);
+    if (d == 1 || d == 3 || d == 8 || d == 9)
+      EXPECT_GT(ink, 40) << "candidate " << d;
+    else
+      EXPECT_EQ(ink, 0) << "candidate " << d;
+  }
+  EXPECT_GT(Encre(p, 80, &Page::Bleu), 100);
+  // Empty cells print nothing.
+  for (int n : {3, 41, 79}) EXPECT_EQ(Encre(p, n, &Page::Blanc), (C - 2) * (C - 2)) << n;
+}
+
+TEST_F(Impression, OriginePrintsTheGivensOnly) {
+  auto page = Imprimer(&TForm1::MenuImpressionOrigineClick);
+  ASSERT_TRUE(page);
+  const Page& p = *page;
+  VerifierGrille(p);
+  VerifierTitre(p);
+  VerifierCentre(p, 0, &Page::Noir);
+  VerifierCentre(p, 40, &Page::Noir);
+  for (int n : {1, 2, 3, 80}) EXPECT_EQ(Encre(p, n, &Page::Blanc), (C - 2) * (C - 2)) << n;
+}
+
+TEST_F(Impression, ViergePrintsTheBarsAlone) {
+  NomFichierDeBase.clear();  // a blank grid needs no saved problem
+  auto page = Imprimer(&TForm1::MenuImpressionViergeClick);
+  ASSERT_TRUE(page);
+  const Page& p = *page;
+  VerifierGrille(p);
+  EXPECT_EQ(p.Compter(0, 0, p.Width(), M - 2, &Page::Blanc), p.Width() * (M - 2)) << "no title";
+  for (int n = 0; n < 81; ++n) EXPECT_EQ(Encre(p, n, &Page::Blanc), (C - 2) * (C - 2)) << n;
+}
+
+TEST_F(Impression, NothingHappensForAnUnsavedProblemOrACancelledDialog) {
+  const EtatJobs avant = Jobs(queue_);
+  NomFichierDeBase.clear();
+  form->MenuImpressionTelQuelClick();
+  form->MenuImpressionOrigineClick();
+  EXPECT_EQ(imprimante.PrintDialogs(), 0) << "no dialog for a problem never saved";
+  EXPECT_TRUE(imprimante.shown.empty()) << "no box either";
+  NomFichierDeBase = home.Path() + "/Essai.sdq";
+  imprimante.printAnswer = platform::mrCancel;
+  form->MenuImpressionTelQuelClick();
+  form->MenuImpressionOrigineClick();
+  form->MenuImpressionViergeClick();
+  EXPECT_EQ(imprimante.PrintDialogs(), 3);
+  EXPECT_EQ(imprimante.shown.size(), 3u) << "no other box";
+  EXPECT_EQ(Jobs(queue_).total, avant.total);
+}
+
+TEST_F(Impression, ThePrintDialogOffersTheQueues) {
+  imprimante.printAnswer = platform::mrCancel;
+  form->MenuImpressionViergeClick();
+  ASSERT_EQ(imprimante.shown.size(), 1u);
+  const platform::ShownDialog& s = imprimante.shown[0];
+  EXPECT_EQ(s.title, "Imprimer");
+  EXPECT_EQ(s.buttons, (std::vector<std::string>{"Annuler", "Imprimer"}));
+  EXPECT_EQ(s.choices, std::vector<std::string>{queue_});
+  EXPECT_EQ(s.fileName, queue_);
+}
+
+TEST_F(Impression, AQueueThatCannotPrintEndsInTheErrorBox) {
+  const EtatJobs avant = Jobs(queue_);
+  imprimante.queue = "absente";
+  // Through the menu item, as the user chooses it: the error reaches the box.
+  gtk_menu_item_activate(GTK_MENU_ITEM(form->Menu("MenuImpressionVierge").Handle()));
+  Pump(10);
+  ASSERT_EQ(imprimante.shown.size(), 2u);
+  EXPECT_EQ(imprimante.shown[1].kind, platform::ShownDialog::Error);
+  EXPECT_NE(imprimante.shown[1].text.find("absente"), std::string::npos) << imprimante.shown[1].text;
+  EXPECT_FALSE(platform::Printer().Printing());
+  EXPECT_EQ(Jobs(queue_).total, avant.total);
+  // The next print to a good queue goes through.
+  imprimante.queue = queue_;
+  EXPECT_TRUE(Imprimer(&TForm1::MenuImpressionViergeClick));
+}
+
+TEST_F(Impression, APageThatFailsMidwayIsDroppedNotSubmitted) {
+  const EtatJobs avant = Jobs(queue_);
+  // A character that is no digit, as a problem file may leave in a cell.
+  tabCase[30]->SetAfficher("1x");
+  gtk_menu_item_activate(GTK_MENU_ITEM(form->Menu("MenuImpressionTelQuel").Handle()));
+  Pump(10);
+  ASSERT_EQ(imprimante.shown.size(), 2u);
+  EXPECT_EQ(imprimante.shown[1].kind, platform::ShownDialog::Error);
+  EXPECT_FALSE(platform::Printer().Printing());
+  EXPECT_EQ(Jobs(queue_).total, avant.total);
+  tabCase[30]->SetAfficher("");
+  EXPECT_TRUE(Imprimer(&TForm1::MenuImpressionTelQuelClick));
+}
+
+}  // namespace

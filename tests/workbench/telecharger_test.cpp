@@ -1,0 +1,481 @@
+// The download-grids command, chosen from its menu item as the user does: the
+// real grid loader reads saved pages through the site table of the test's
+// home, and the responder answers every box and file dialog.
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "platform/files.h"
+#include "tests/workbench/harness.h"
+#include "workbench/parametrage.h"
+
+using namespace harness;
+using parametrage::ProblemeModifie;
+using platform::mrCancel;
+using platform::mrNo;
+using platform::mrYes;
+using platform::ShownDialog;
+
+namespace {
+
+// The grid of the three page fixtures.
+const std::string kGrille = "530070000600195000098000060800060003400803001700020006060000280000419005000080079";
+
+std::string Fixture(const std::string& nom) { return std::string(LIRENOT_FIXTURES) + "/" + nom; }
+
+std::string Contenu(const std::string& chemin) {
+  std::ifstream in(chemin, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void Ecrire(const std::string& chemin, const std::string& texte) {
+  platform::ForceDirectories(platform::ExtractFilePath(chemin));
+  std::ofstream(chemin, std::ios::binary) << texte;
+}
+
+// Is the library still mapped in this process?
+bool Charge(const std::string& chemin) {
+  void* h = dlopen(chemin.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (h) dlclose(h);
+  return h != nullptr;
+}
+
+// The problem file of a grid of givens ('0' empty), without comment.
+std::string FichierDeGivens(const std::string& cases) {
+  std::string t;
+  for (const char c : cases) t += (c == '0' ? std::string() : std::string(1, c) + "i") + "\n";
+  return t;
+}
+
+// A reply for the echo loader: the 81 cells, each with its comma, then the name.
+std::string Reponse(const std::string& cases, const std::string& nom) {
+  std::string r;
+  for (const char c : cases) (r += c) += ',';
+  return r + nom;
+}
+
+std::string Site(const std::string& signature, const std::string& titre, const std::string& lib) {
+  return "signature=" + signature + "\ntitre=" + titre + "\nlib=" + lib + "\n";
+}
+
+// The three sites, as a user would list them.
+std::string SitesReels() {
+  return "[e-sudoku]\n" + Site("- e-sudoku</title>", "e-sudoku", LIRENOT_MODULE) + "\n[obs]\r\n" +
+         Site("<title>Le sudoku du Nouvel Obs", "lesudokulobs", LIRENOT_MODULE) + "\n[tv]\n" +
+         "Lib = " + LIRENOT_MODULE + "\nSignature = Sudoku - Programme TV\nTITRE=programmetv\n";
+}
+
+// The grid of the problem on screen before each download: digits placed by
+// hand on a problem of givens; the 5 in the first cell is a given of the
+// pages' grid.
+const char* const kAvant =
+    "5........"
+    "........."
+    "........."
+    "........."
+    "....7...."
+    "........."
+    "........."
+    "........."
+    "........8";
+
+bool CurseurVisible() {
+  TCase& c = *tabCase[size_t(CaseActive)];
+  const size_t taille = c.GetAfficher().size();
+  const int x = taille == 0 ? parametrage::CntrXGrandChiffre : parametrage::PosXGrandCurs0;
+  const int y = parametrage::PosYGrandCurs + 5;
+  return c.CoordX() == 0 && c.CoordY() == 0 && c.Img().Picture().Pixel(x, y) == platform::clBlack;
+}
+
+bool CouleurDans(TCase& c, platform::TColor couleur) {
+  const platform::TPicture& p = c.Img().Picture();
+  for (int y = 0; y < p.Height(); ++y)
+    for (int x = 0; x < p.Width(); ++x)
+      if (p.Pixel(x, y) == couleur) return true;
+  return false;
+}
+
+}  // namespace
+
+class Telecharger : public WorkbenchTest {
+protected:
+  void SetUp() override {
+    WorkbenchTest::SetUp();
+    StartForm();
+    dossier = home.Path() + "/Documents/Sudokus/Problemes/";
+    platform::ForceDirectories(dossier);
+    // The program's folder of the test binary is shared: the special
+    // browser, when a test wants one, lives in a folder of the test's own.
+    DossierApplication = home.Path() + "/mes programmes/";
+    platform::ForceDirectories(DossierApplication);
+    transfert = home.Path() + "/Documents/StockeSource.ini";
+    Table(SitesReels());
+  }
+
+  void Table(const std::string& texte) { home.WriteFile(".carrelune/carrelune.ini", texte); }
+
+  // A saved problem with a comment on screen, a digit typed in it since.
+  void ProblemeAncien() {
+    Ecrire(dossier + "ancien.sdq", FichierDeGivens(std::string(80, '0') + "8") + "vieux commentaire\r\n\n");
+    form->OuvrirProbleme(dossier + "ancien.sdq");
+    tabCase[40]->AddChar(uint16_t(parametrage::IntTouche0 + 7));
+    tabCase[0]->AddChar(uint16_t(parametrage::IntTouche0 + 5));
+    ASSERT_EQ(GridOf(), std::string(kAvant));
+    ASSERT_EQ(nbADefaire, 2);
+    ASSERT_TRUE(CouleurDans(*tabCase[40], platform::TColor(parametrage::CouleurGrand)));
+    ASSERT_TRUE(ProblemeModifie);
+    responder.shown.clear();
+  }
+
+  void Lancer() {
+    form->Menu("MenuTelecharger").Click();
+    Pump(5);
+  }
+
+  std::vector<ShownDialog> DeType(ShownDialog::Kind k) const {
+    std::vector<ShownDialog> r;
+    for (const auto& s : responder.shown)
+      if (s.kind == k) r.push_back(s);
+    return r;
+  }
+  // The texts of the message boxes and error boxes, in order.
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> r;
+    for (const auto& s : responder.shown)
+      if (s.kind == ShownDialog::Message || s.kind == ShownDialog::Error) r.push_back(s.text);
+    return r;
+  }
+
+  // A special browser that saves `page` in the transfer file (none when
+  // empty) and notes how many arguments it was given.
+  void Navigateur(const std::string& page, bool executable = true) {
+    const std::string chemin = DossierApplication + "Navigateur.exe";
+    std::string script = "#!/bin/sh\necho \"$#\" > \"$HOME/navigateur-lance\"\n";
+    if (!page.empty()) script += "printf '%s\\r\\n' '" + page + "' > \"$HOME/Documents/StockeSource.ini\"\n";
+    Ecrire(chemin, script);
+    chmod(chemin.c_str(), executable ? 0755 : 0644);
+  }
+
+  std::string dossier, transfert;
+};
+
+TEST_F(Telecharger, EachSiteOfTheTableGivesItsGridSavedAsANewProblem) {
+  const struct {
+    const char* page;
+    const char* nom;  // the name proposed, blanks and tabs removed
+  } cas[] = {
+      {"esudoku.html", "e-sudoku-4521"},
+      {"lesudokulobs.html", "SudokuNouvelObs-No1234-difficile"},
+      {"programmetv.html", "ProgrammeTv_Grilledu12-03-2024_Niveau3-4"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.page);
+    ProblemeAncien();
+    responder.answers = {mrNo};
+    responder.files = {Fixture(c.page), dossier + c.nom + ".sdq"};
+
+    Lancer();
+
+    const auto question = DeType(ShownDialog::Confirmation);
+    ASSERT_EQ(question.size(), 1u);
+    EXPECT_EQ(question[0].text, "Voulez-vous enregistrer les modifications ?");
+    const auto ouvrir = DeType(ShownDialog::OpenFile);
+    ASSERT_EQ(ouvrir.size(), 1u);
+    EXPECT_EQ(ouvrir[0].title, "Ouvrir le fichier code source de la page");
+    EXPECT_EQ(ouvrir[0].filter, "Fichiers texte|*.txt");
+    EXPECT_EQ(Contenu(transfert), Fixture(c.page) + "\n");
+    const auto enregistrer = DeType(ShownDialog::SaveFile);
+    ASSERT_EQ(enregistrer.size(), 1u);
+    EXPECT_EQ(enregistrer[0].fileName, c.nom);
+    EXPECT_EQ(enregistrer[0].initialDir, dossier);
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+
+    std::string grille = kGrille;
+    for (char& ch : grille)
+      if (ch == '0') ch = '.';
+    EXPECT_EQ(GridOf(), grille);
+    for (size_t n = 0; n < 81; ++n) {
+      EXPECT_EQ(tabCase[n]->GetFixe(), kGrille[n] != '0') << n;
+      EXPECT_EQ(tabCase[n]->GetIgnorer(), "") << n;
+    }
+    // The former problem's comment stays with it.
+    EXPECT_EQ(Contenu(dossier + c.nom + ".sdq"), FichierDeGivens(kGrille));
+    EXPECT_EQ(MemoireMemo, "");
+    EXPECT_EQ(NomFichierDeBase, dossier + c.nom + ".sdq");
+    EXPECT_EQ(NomProbleme, c.nom);
+    EXPECT_EQ(form->Caption(), std::string("Sudoku : ") + c.nom);
+    EXPECT_EQ(form->CptSdqi().Caption(), "0");
+    EXPECT_EQ(MRU[0], dossier + c.nom + ".sdq");
+    EXPECT_FALSE(ProblemeModifie);
+    EXPECT_TRUE(form->Menu("MenuJeu").Enabled());
+    EXPECT_EQ(CaseActive, 2);
+    EXPECT_TRUE(CurseurVisible());
+    // Drawn as givens, and nothing left of the digit typed in cell 40.
+    EXPECT_TRUE(CouleurDans(*tabCase[0], platform::TColor(parametrage::CouleurFixe)));
+    EXPECT_FALSE(CouleurDans(*tabCase[0], platform::TColor(parametrage::CouleurGrand)));
+    EXPECT_FALSE(CouleurDans(*tabCase[40], platform::TColor(parametrage::CouleurGrand)));
+    EXPECT_FALSE(Charge(LIRENOT_MODULE)) << "the loader outlived the command";
+
+    // What was typed on the former problem cannot be undone onto this one:
+    // undoing the 5 typed in the first cell would take the given away.
+    form->MenuDernModifClick();
+    form->MenuAnnulToutCaseClick();
+    EXPECT_EQ(GridOf(), grille);
+    EXPECT_TRUE(tabCase[0]->GetFixe());
+    EXPECT_FALSE(ProblemeModifie);
+    responder.shown.clear();
+  }
+}
+
+TEST_F(Telecharger, AFailureEndsTheCommandWithItsMessageAndLeavesTheGridAsItWas) {
+  const std::string vide = home.Path() + "/pages/vide.txt";
+  Ecrire(vide, "");
+  const std::string absente = home.Path() + "/pages/absente.txt";
+  const std::string horsTable = home.Path() + "/pages/autre.txt";
+  Ecrire(horsTable, "<html><title>Sudoku du jour</title></html>");
+  const std::string inconnue = "Page inconnue --> pas de scanner pour ce site";
+  const struct {
+    const char* nom;
+    std::string table;  // "-" : no site table
+    std::deque<std::string> fichiers;
+    std::vector<std::string> messages;
+  } cas[] = {
+      {"open dialog cancelled", SitesReels(), {}, {}},
+      {"page file missing", SitesReels(), {absente}, {absente + " : Fichier non trouvé"}},
+      {"no signature in the page", SitesReels(), {horsTable}, {inconnue}},
+      {"page of zero bytes", SitesReels(), {vide}, {inconnue}},
+      {"site table missing", "-", {Fixture("esudoku.html")}, {"File not found", inconnue}},
+      {"site table malformed", Site("- e-sudoku</title>", "e-sudoku", LIRENOT_MODULE) + "url=x\n",
+       {Fixture("lesudokulobs.html")}, {"Unknown Field name", inconnue}},
+      {"matching record without library", Site("- e-sudoku</title>", "e-sudoku", ""),
+       {Fixture("esudoku.html")}, {inconnue}},
+      {"library missing", Site("- e-sudoku</title>", "e-sudoku", "/nulle/part/liblirenot.so"),
+       {Fixture("esudoku.html")}, {"/nulle/part/liblirenot.so : Fichier Library non trouvée"}},
+      {"library without gridLoading", Site("- e-sudoku</title>", "e-sudoku", SANS_GRILLE_MODULE),
+       {Fixture("esudoku.html")}, {"gridLoading non trouvée dans le fichier Library"}},
+      // A bare name is looked for where the system's loader looks.
+      {"bare name the loader finds", Site("- e-sudoku</title>", "e-sudoku", "libm.so.6"),
+       {Fixture("esudoku.html")}, {"gridLoading non trouvée dans le fichier Library"}},
+      {"bare name the loader does not find", Site("- e-sudoku</title>", "e-sudoku", "liblirenot.so"),
+       {Fixture("esudoku.html")}, {"liblirenot.so : Fichier Library non trouvée"}},
+      {"title the loader does not know", Site("- e-sudoku</title>", "E-sudoku", LIRENOT_MODULE),
+       {Fixture("esudoku.html")}, {"La grille est vide : abandon"}},
+      {"page the loader cannot read", Site("<title>", "programmetv", LIRENOT_MODULE),
+       {Fixture("esudoku.html")}, {"La grille est vide : abandon"}},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    ProblemeAncien();
+    if (c.table == "-") platform::DeleteFile(home.Path() + "/.carrelune/carrelune.ini");
+    else Table(c.table);
+    responder.answers = {mrNo};
+    responder.files = c.fichiers;
+
+    Lancer();
+
+    EXPECT_EQ(Messages(), c.messages);
+    EXPECT_EQ(DeType(ShownDialog::SaveFile).size(), 0u);
+    EXPECT_EQ(GridOf(), std::string(kAvant));
+    EXPECT_EQ(NomFichierDeBase, dossier + "ancien.sdq");
+    EXPECT_EQ(MemoireMemo, "vieux commentaire\r\n");
+    // The changes were dropped at the question, though still on screen.
+    EXPECT_FALSE(ProblemeModifie);
+    EXPECT_FALSE(Charge(LIRENOT_MODULE));
+    EXPECT_FALSE(Charge(SANS_GRILLE_MODULE));
+  }
+}
+
+TEST_F(Telecharger, TheSaveQuestionComesFirst) {
+  // "Annuler": nothing else is asked.
+  ProblemeAncien();
+  responder.answers = {mrCancel};
+  Lancer();
+  EXPECT_EQ(responder.shown.size(), 1u);
+  EXPECT_TRUE(ProblemeModifie);
+
+  // "Oui": the changes become a snapshot, then the page is asked for.
+  responder.shown.clear();
+  responder.answers = {mrYes};
+  responder.files = {Fixture("esudoku.html"), dossier + "nouveau.sdq"};
+  Lancer();
+  std::string cliche;
+  for (size_t n = 0; n < 81; ++n) cliche += std::string(n == 0 ? "5" : n == 40 ? "7" : n == 80 ? "8i" : "") + "\n";
+  EXPECT_EQ(Contenu(dossier + "ancien_1.sdqi"), cliche);
+  EXPECT_EQ(NomProbleme, "nouveau");
+
+  // "Oui" on a problem never saved, whose save is cancelled: the changes are
+  // still only on screen, and the command does not drop them.
+  form->MenuNouveauClick();
+  tabCase[5]->AddChar(uint16_t(parametrage::IntTouche0 + 4));
+  responder.shown.clear();
+  responder.answers = {mrYes};
+  responder.files.clear();
+  Lancer();
+  EXPECT_EQ(DeType(ShownDialog::OpenFile).size(), 0u);
+  EXPECT_EQ(tabCase[5]->GetAfficher(), "4");
+  EXPECT_TRUE(ProblemeModifie);
+
+  // "Non", then no page: the changes are dropped though still shown.
+  responder.shown.clear();
+  responder.answers = {mrNo};
+  Lancer();
+  EXPECT_EQ(DeType(ShownDialog::OpenFile).size(), 1u);
+  EXPECT_EQ(tabCase[5]->GetAfficher(), "4");
+  EXPECT_FALSE(ProblemeModifie);
+}
+
+TEST_F(Telecharger, SaveDialogCancelledLeavesTheNewGridUnsavedUnderTheFormerNames) {
+  ProblemeAncien();
+  responder.answers = {mrNo};
+  responder.files = {Fixture("esudoku.html")};
+  Lancer();
+  EXPECT_EQ(DeType(ShownDialog::SaveFile).size(), 1u);
+  EXPECT_EQ(GridOf().substr(0, 9), "53..7....");
+  EXPECT_TRUE(tabCase[0]->GetFixe());
+  EXPECT_TRUE(ProblemeModifie);
+  EXPECT_EQ(NomFichierDeBase, dossier + "ancien.sdq");
+  EXPECT_EQ(form->Caption(), "Sudoku : ancien");
+  EXPECT_EQ(platform::FindFiles(dossier, "*").size(), 1u);
+}
+
+// The echo loader answers with the site title: each title below is the very
+// reply the command receives.
+TEST_F(Telecharger, EveryCellOfTheReplyIsTakenAsItStands) {
+  const std::string seul80 = std::string(80, '0') + "9";
+  const std::string lettre = "530x70000" + kGrille.substr(9);
+  const std::string plein(81, '5');
+  const std::string longNom(300, 'n');
+  const struct {
+    const char* nom;
+    std::string reponse;
+    std::string grille;          // the cells afterwards, '.' empty
+    std::string propose;         // the name offered
+    int32_t caseActive;
+  } cas[] = {
+      {"only cell 80", Reponse(seul80, "fin"), std::string(80, '.') + "9", "fin", 0},
+      {"a cell that is no digit", Reponse(lettre, "x"), "53.x7...." , "x", 2},
+      {"blanks, tabs and a folder in the name", Reponse(kGrille, "Ma grille\tdu 3/4 ../x"), "53..7....",
+       "Magrilledu3-4..-x", 2},
+      {"every cell a given", Reponse(plein, "plein"), std::string(81, '5'), "plein", 0},
+      // The reply fills the buffer to its last character with no NUL.
+      {"a name up to the end of the buffer", Reponse(kGrille, longNom), "53..7....", std::string(238, 'n'), 2},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    Table(Site("- e-sudoku</title>", c.reponse, ECHO_MODULE));
+    ProblemeModifie = false;
+    responder.shown.clear();
+    responder.files = {Fixture("esudoku.html"), dossier + "echo.sdq"};
+    responder.answers = {mrYes};  // replace the file of the previous round
+    Lancer();
+    const auto enregistrer = DeType(ShownDialog::SaveFile);
+    ASSERT_EQ(enregistrer.size(), 1u);
+    EXPECT_EQ(enregistrer[0].fileName, c.propose);
+    EXPECT_EQ(GridOf().substr(0, c.grille.size()), c.grille);
+    for (size_t n = 0; n < 81; ++n) EXPECT_EQ(tabCase[n]->GetFixe(), c.reponse[2 * n] != '0') << n;
+    EXPECT_EQ(CaseActive, c.caseActive);
+    std::string cases;
+    for (size_t n = 0; n < 81; ++n) cases += c.reponse[2 * n];
+    EXPECT_EQ(Contenu(dossier + "echo.sdq"), FichierDeGivens(cases));
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(Telecharger, AnEmptyReplyOrAllEmptyCellsIsRefused) {
+  for (const std::string& reponse : {std::string(), Reponse(std::string(81, '0'), "nom")}) {
+    SCOPED_TRACE(reponse);
+    ProblemeAncien();
+    Table(Site("- e-sudoku</title>", reponse, ECHO_MODULE));
+    responder.answers = {mrNo};
+    responder.files = {Fixture("esudoku.html")};
+    Lancer();
+    EXPECT_EQ(Messages(), std::vector<std::string>{"La grille est vide : abandon"});
+    EXPECT_EQ(GridOf(), std::string(kAvant));
+    EXPECT_FALSE(Charge(ECHO_MODULE));
+  }
+}
+
+TEST_F(Telecharger, TheFirstRecordWhoseSignatureOccursWins) {
+  Table(Site("absent de la page", Reponse(std::string(81, '1'), "a"), ECHO_MODULE) +
+        Site("e-sudoku", Reponse(std::string(81, '2'), "b"), ECHO_MODULE) +
+        Site("<html>", Reponse(std::string(81, '3'), "c"), ECHO_MODULE) + "bad line\n");
+  responder.files = {Fixture("esudoku.html"), dossier + "b.sdq"};
+  Lancer();
+  EXPECT_EQ(GridOf(), std::string(81, '2'));
+  // The reading stopped at the match: the bad line after it was never read.
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
+TEST_F(Telecharger, TheSpecialBrowserHandsThePageOverThroughTheTransferFile) {
+  const std::string lance = home.Path() + "/navigateur-lance";
+  const struct {
+    const char* nom;
+    std::string ecrit;      // what the browser saves as the page ("" nothing)
+    bool executable;
+    std::string avant;      // the transfer file before ("" none)
+    int reponse;
+    bool demarre;
+    bool ouvreDialogue;
+    std::vector<std::string> messages;
+    bool telecharge;
+  } cas[] = {
+      {"Oui", Fixture("esudoku.html"), true, "", mrYes, true, false, {}, true},
+      {"Annulez", Fixture("esudoku.html"), true, "", mrCancel, false, false, {}, false},
+      {"Non: the open dialog", "", true, "", mrNo, false, true, {}, true},
+      {"browser left without a page", "Annulation", true, "", mrYes, true, false, {}, false},
+      {"browser saved a page that is not there", home.Path() + "/absente.txt", true, "", mrYes, true, false, {},
+       false},
+      {"no transfer file", "", true, "", mrYes, true, false,
+       {home.Path() + "/Documents/StockeSource.ini : Fichier non trouvé"}, false},
+      {"the page of an earlier download", "", true, Fixture("lesudokulobs.html") + "\r\n", mrYes, true, false, {},
+       true},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    ProblemeAncien();
+    platform::DeleteFile(lance);
+    platform::DeleteFile(transfert);
+    if (!c.avant.empty()) Ecrire(transfert, c.avant);
+    Navigateur(c.ecrit, c.executable);
+    responder.answers = {mrNo, c.reponse};
+    responder.files = {dossier + "navigue.sdq"};
+    if (c.ouvreDialogue) responder.files.push_front(Fixture("programmetv.html"));
+    platform::DeleteFile(dossier + "navigue.sdq");
+
+    Lancer();
+
+    const auto questions = DeType(ShownDialog::Confirmation);
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[1].title, "Utilisation du navigateur spécial");
+    EXPECT_EQ(questions[1].text,
+              "OUI=Vous voulez utiliser le navigateur spécial\n\rNON=Le code source de la page web est déjà "
+              "enregistré\n\r(Voir le Mode d'emploi)");
+    EXPECT_EQ(questions[1].buttons, (std::vector<std::string>{"Oui", "Non", "Annulez"}));
+    EXPECT_EQ(platform::FileExists(lance), c.demarre);
+    if (c.demarre) {
+      EXPECT_EQ(Contenu(lance), "0\n") << "the browser takes no argument";
+    }
+    EXPECT_EQ(DeType(ShownDialog::OpenFile).size(), c.ouvreDialogue ? 1u : 0u);
+    EXPECT_EQ(Messages(), c.messages);
+    EXPECT_EQ(platform::FileExists(dossier + "navigue.sdq"), c.telecharge);
+    EXPECT_EQ(GridOf(), c.telecharge ? std::string("53..7....") + GridOf().substr(9) : std::string(kAvant));
+  }
+}
+
+TEST_F(Telecharger, ABrowserThatCannotBeStartedEndsInTheErrorBox) {
+  ProblemeAncien();
+  Navigateur(Fixture("esudoku.html"), false);
+  responder.answers = {mrNo, mrYes};
+  Lancer();
+  const auto erreurs = DeType(ShownDialog::Error);
+  ASSERT_EQ(erreurs.size(), 1u);
+  EXPECT_NE(erreurs[0].text.find(DossierApplication + "Navigateur.exe"), std::string::npos) << erreurs[0].text;
+  EXPECT_EQ(GridOf(), std::string(kAvant));
+  EXPECT_FALSE(platform::FileExists(home.Path() + "/navigateur-lance"));
+}

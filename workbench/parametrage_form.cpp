@@ -1,0 +1,446 @@
+#include "workbench/parametrage_form.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/strtoint.h"
+
+using namespace parametrage;
+using platform::IntToStr;
+using platform::StrToInt;
+
+namespace parametrage {
+
+TDispositionGrand DisposerGrandChiffre(int32_t S, int32_t SX, int32_t SY) {
+  TDispositionGrand d{};
+  d.CntrX = S / 2;
+  d.PosX = S / 2 - SX / 2;
+  d.PosY = (S - SY) / 2;
+  d.PosXCurs0 = (S / 2 - SX / 2) / 2;
+  d.PosXCurs1 = S - (S / 2 - SX / 2) / 2;
+  d.PosYCurs = d.PosY;
+  d.Hauteur = SY;
+  return d;
+}
+
+TDispositionPetit DisposerPetitsChiffres(int32_t S, int32_t SX, int32_t SY) {
+  TDispositionPetit d;
+  d.CntrXG = S / 4;
+  d.CntrXM = S / 2;
+  d.CntrXD = S - S / 4;
+  // Four equal gaps around three digits; the first one rounded up.
+  const int32_t IX = int32_t(std::ceil((S - 3.0 * SX) * 0.25));
+  const int32_t x1 = IX, x2 = 2 * IX + SX, x3 = 3 * IX + 2 * SX;
+  const int32_t IY = int32_t(std::ceil((S - 3.0 * SY) * 0.25));
+  const int32_t y1 = IY, y2 = 2 * IY + SY, y3 = 3 * IY + 2 * SY;
+  for (int c = 1; c <= 9; ++c) {
+    const int colonne = (c - 1) % 3, rangee = (c - 1) / 3;
+    d.PosX[size_t(c)] = colonne == 0 ? x1 : colonne == 1 ? x2 : x3;
+    d.PosY[size_t(c)] = rangee == 0 ? y1 : rangee == 1 ? y2 : y3;
+  }
+  d.PosXCurs = {IX / 2, (x1 + SX + x2) / 2, (x2 + SX + x3) / 2, S - IX / 2};
+  d.PosYCurs = {y1, y2, y3};
+  d.Hauteur = SY;
+  return d;
+}
+
+namespace {
+int32_t Bord(int32_t c) { return c * PcentBordGaucheSurCase / 100; }
+int32_t BordDroit(int32_t c) { return c * PcentBordDroitSurcase / 100; }
+int32_t Etroit(int32_t c) { return c * PcentTraitFinSurCase / 100; }
+int32_t Large(int32_t c) { return c * PcentTraitEpaisSurCase / 100; }
+}  // namespace
+
+int32_t TailleGrille(int32_t c) { return 9 * c + Bord(c) + 6 * Etroit(c) + 2 * Large(c) + BordDroit(c); }
+
+int32_t DimCasePourLargeur(int32_t W) {
+  if (W < LargeurFormMini) W = LargeurFormMini;
+  const int32_t P = W * PcentPanel1SurForm / 100;
+  const int32_t c0 = P * PcentDimCaseDurPanel1 / 100;
+  const int32_t G0 = TailleGrille(c0);
+  if (G0 == P) return c0;
+  if (G0 < P) {
+    int32_t c = c0 + 1;
+    while (TailleGrille(c) < P) ++c;
+    return c;
+  }
+  // Stepping down is taken only when it fits the panel exactly.
+  int32_t c = c0 - 1;
+  while (TailleGrille(c) > P) --c;
+  return TailleGrille(c) == P ? c : c0;
+}
+
+std::string TexteHexa(int32_t valeur) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "$%06X", unsigned(uint32_t(valeur)));
+  return buf;
+}
+
+}  // namespace parametrage
+
+namespace {
+
+struct ChampCouleurDef {
+  const char* nom;
+  int32_t* reglage;
+  int32_t defaut;
+};
+
+// In the order of their loading and of the commit.
+const std::array<ChampCouleurDef, TForm3::NbCouleurs> kCouleurs = {{
+    {"Fixe", &CouleurFixe, DfltCouleurFixe},
+    {"Grand", &CouleurGrand, DfltCouleurGrand},
+    {"Petit", &CouleurPetit, DfltCouleurPetit},
+    {"Surbr", &CouleurSurbrillance, DfltCouleurSurbrillance},
+    {"Tuple1", &CouleurTuple1, DfltCouleurTuple1},
+    {"Tuple2", &CouleurTuple2, DfltCouleurTuple2},
+    {"Tuple3", &CouleurTuple3, DfltCouleurTuple3},
+    {"Tuple4", &CouleurTuple4, DfltCouleurTuple4},
+    {"NonTuple", &CouleurNonTuple, DfltCouleurNonTuple},
+    {"HorsJeu", &CouleurHorsJeu, DfltCouleurHorsJeu},
+}};
+
+// The print fields, each with its setting, in the order of their loading.
+struct ChampImpression {
+  const char* champ;
+  int32_t* reglage;
+};
+const std::array<ChampImpression, 9> kImpression = {{
+    {"EditLargeurImpr", &PrtLargeurTotale},
+    {"EditTailleTraitEpais", &PrtTraitEpais},
+    {"EditTailleTraitFin", &PrtTraitFin},
+    {"EditLargeurCase", &PrtLargeurCase},
+    {"EditTaillePolicePb", &PrtFont_Taille_Pb},
+    {"EditTaillePolicePetit", &PrtFont_Taille_Petit},
+    {"EditTaillePoliceGrand", &PrtFont_Taille_Grand},
+    {"EditVPosiGrille", &PrtMargeHaute},
+    {"EditTopNomPb", &PrtTop_Nom_Pb},
+}};
+
+}  // namespace
+
+const std::array<const char*, 11> TForm3::ControlesPolice = {
+    "Label29", "Label9", "txtFontGd", "Label10", "txtSizeFontGd", "chkFontGd",
+    "Label11", "txtFontPt", "Label12", "txtSizeFontPt", "chkFontPt"};
+
+const char* TForm3::NomCouleur(int i) { return kCouleurs[size_t(i)].nom; }
+
+platform::TEdit TForm3::ChampCouleur(int i) const {
+  return Champ(std::string("clr") + kCouleurs[size_t(i)].nom + "Val");
+}
+
+TForm3::TForm3() : platform::TForm("/carrelune/parametrage.ui", "Form3") {
+  OnActivate = [this] { FormActivate(); };
+  Handler("btParDfltClick", [this] { btParDfltClick(); });
+  Handler("btOkClick", [this] { btOkClick(); });
+  BindHandlers();
+  // A GtkBuilder file has no place for a button's modal result.
+  btAnnuler().SetModalResult(platform::mrCancel);
+  btOk().SetModalResult(platform::mrOk);
+
+  Champ("txtTailleFenetre").SetOnExit([this] { txtTailleFenetreExit(); });
+  Champ("txtFontGd").SetOnExit([this] { txtFontGdExit(); });
+  Champ("txtSizeFontGd").SetOnExit([this] { txtSizeFontGdExit(); });
+  chkFontGd().SetOnChange([this](platform::TCheckBox) { chkFontGdChange(); });
+  Champ("txtFontPt").SetOnExit([this] { txtFontPtExit(); });
+  Champ("txtSizeFontPt").SetOnExit([this] { txtSizeFontPtExit(); });
+  chkFontPt().SetOnChange([this](platform::TCheckBox) { chkFontPtChange(); });
+
+  platform::TPanel zone = ClientArea();
+  MoniteurGrand_ = std::make_unique<platform::TImage>(zone, "MoniteurGrand", 576, 275, 50, 50);
+  MoniteurPetit_ = std::make_unique<platform::TImage>(zone, "MoniteurPetit", 771, 275, 50, 50);
+  MoniteurGrand_->SetVisible(true);
+  MoniteurPetit_->SetVisible(true);
+  platform::TPanel panneau(Widget("Panel1"));
+  for (int i = 0; i < NbCouleurs; ++i) {
+    auto& e = Echantillons_[size_t(i)];
+    // Each swatch stands 16 pixels right of its text field, at the same top.
+    const platform::TEdit champ = ChampCouleur(i);
+    e = std::make_unique<platform::TImage>(panneau, std::string("clr") + kCouleurs[size_t(i)].nom,
+                                           champ.Left() + champ.Width() + 16, champ.Top(), 80, 23);
+    e->SetVisible(true);
+    e->SetOnDblClick([this, i] { CouleurDblClick(i); });
+    ChampCouleur(i).SetOnExit([this, i] { CouleurValExit(i); });
+  }
+  // Tab starts from "Annuler"; the print fields come before the width, and
+  // the colour panel has an order of its own.
+  std::vector<platform::TControl> ordre;
+  for (const char* id : {"btAnnuler", "btOk", "chkVerifSequentiel", "Panel1", "txtFontGd", "txtSizeFontGd",
+                         "txtFontPt", "txtSizeFontPt", "chkFontGd", "chkFontPt", "btParDflt",
+                         "chkAfficherLettresChiffres", "EditLargeurImpr", "EditVPosiGrille", "EditTopNomPb",
+                         "EditNomPolice", "EditTaillePolicePb", "EditTaillePolicePetit", "EditTaillePoliceGrand",
+                         "EditLargeurCase", "EditTailleTraitEpais", "EditTailleTraitFin", "txtTailleFenetre",
+                         "TxtEspLettreGrille"})
+    ordre.push_back(Control(id));
+  zone.SetTabOrder(ordre);
+  ordre.clear();
+  for (const char* nom : {"Fixe", "Grand", "Petit", "Surbr", "Tuple1", "Tuple2", "NonTuple", "HorsJeu",
+                          "Tuple3", "Tuple4"})
+    ordre.push_back(Control(std::string("clr") + nom + "Val"));
+  panneau.SetTabOrder(ordre);
+  SetPosition(317, 176);
+  platform::Dispatch([this] { FormCreate(); });
+}
+
+TForm3::~TForm3() {
+  // The images go before the window that holds them.
+  for (auto& e : Echantillons_) e.reset();
+  MoniteurGrand_.reset();
+  MoniteurPetit_.reset();
+}
+
+void TForm3::FormCreate() {
+  SetCaption("Page de paramétrage");
+  tmpPolicePetitCaracteres = "";
+  tmpPoliceGrandCaracteres = "";
+  tmpTailPolicePetit = 0;
+  tmpTailPoliceGrand = 0;
+  Charge = false;
+}
+
+void TForm3::FormActivate() {
+  // Coming back from the colour dialog activates the window again: the
+  // controls keep what the user did.
+  if (Charge) return;
+  Charge = true;
+  ResizingForm = false;
+  ActiverControlesPolice(true);
+  PreparerMoniteur(*MoniteurGrand_);
+  PreparerMoniteur(*MoniteurPetit_);
+  Champ("txtTailleFenetre").SetText(IntToStr(TailleHorizontaleForm));
+  chkVerifSequentiel().SetChecked(VerifSequentiels);
+  chkAfficherLettresChiffres().SetChecked(AfficherlettresChiffres);
+  for (int i = 0; i < NbCouleurs; ++i) AfficherCouleur(i, *kCouleurs[size_t(i)].reglage);
+  Champ("txtFontGd").SetText(PoliceGrandCaracteres);
+  Champ("txtFontPt").SetText(PolicePetitCaracteres);
+  Champ("txtSizeFontGd").SetText(IntToStr(TailPoliceGrand));
+  Champ("txtSizeFontPt").SetText(IntToStr(TailPolicePetit));
+  // Ticking a box lays its font out from the fields just filled.
+  chkFontGd().SetChecked(false);
+  if (BoldGrand) chkFontGd().SetChecked(true);
+  chkFontPt().SetChecked(false);
+  if (BoldPetit) chkFontPt().SetChecked(true);
+  for (size_t k = 0; k < 4; ++k) Champ(kImpression[k].champ).SetText(IntToStr(*kImpression[k].reglage));
+  Champ("EditNomPolice").SetText(PrtPolice);
+  for (size_t k = 4; k < kImpression.size(); ++k)
+    Champ(kImpression[k].champ).SetText(IntToStr(*kImpression[k].reglage));
+  Champ("TxtEspLettreGrille").SetText(IntToStr(EspaceLettreAvecGrille));
+}
+
+void TForm3::ActiverControlesPolice(bool actifs) {
+  for (const char* id : ControlesPolice) Control(id).SetEnabled(actifs);
+}
+
+void TForm3::PreparerMoniteur(platform::TImage& moniteur) {
+  moniteur.SetSize(DimCase, DimCase);
+  platform::TPicture& cv = moniteur.Canvas();
+  cv.SetSize(DimCase, DimCase);
+  cv.BrushColor = platform::clWhite;
+  cv.BrushSolid = true;
+  cv.FillRect(0, 0, cv.Width(), cv.Height());
+}
+
+// --- The colour fields -------------------------------------------------------
+
+std::string TForm3::ConvertirRGB_BGR(const std::string& maCouleur) {
+  // Positions counted from 1; a piece past the end is cut to what is there.
+  auto morceau = [&maCouleur](size_t position) {
+    const size_t debut = position - 1;
+    return debut < maCouleur.size() ? maCouleur.substr(debut, 2) : std::string();
+  };
+  return "$" + morceau(6) + morceau(4) + morceau(2);
+}
+
+void TForm3::PeindreEchantillon(int i, int32_t couleur) {
+  platform::TPicture& cv = Echantillon(i).Canvas();
+  cv.BrushColor = platform::TColor(uint32_t(couleur) & 0xFFFFFFu);
+  cv.BrushSolid = true;
+  cv.FillRect(0, 0, cv.Width(), cv.Height());
+}
+
+void TForm3::AfficherCouleur(int i, int32_t couleur) {
+  ChampCouleur(i).SetText(ConvertirRGB_BGR(TexteHexa(couleur)));
+  PeindreEchantillon(i, couleur);
+}
+
+void TForm3::CouleurDblClick(int i) {
+  if (!CD1.Execute()) return;
+  AfficherCouleur(i, int32_t(CD1.Color));
+}
+
+void TForm3::CouleurValExit(int i) {
+  platform::TEdit champ = ChampCouleur(i);
+  const int32_t valeur = StrToInt(champ.Text());
+  champ.SetText(TexteHexa(valeur));
+  PeindreEchantillon(i, StrToInt(ConvertirRGB_BGR(champ.Text())));
+}
+
+// --- Fonts and width -----------------------------------------------------------
+
+void TForm3::ChangementGrand(const std::string& NomPolice, int32_t TaillePolice, bool Gras) {
+  platform::TImage& moniteur = *MoniteurGrand_;
+  PreparerMoniteur(moniteur);
+  tmpPoliceGrandCaracteres = NomPolice;
+  tmpTailPoliceGrand = TaillePolice;
+  tmpBoldGrand = Gras;
+  platform::TPicture& cv = moniteur.Canvas();
+  cv.Font.Name = NomPolice;
+  cv.Font.Size = TaillePolice;
+  cv.Font.Bold = Gras;
+  cv.Font.Color = platform::clBlack;
+  const int32_t SX = cv.TextWidth("9"), SY = cv.TextHeight("9");
+  tmpSizeXGrandChiffre = SX;
+  tmpSizeYGrandChiffre = SY;
+  const TDispositionGrand d = DisposerGrandChiffre(DimCase, SX, SY);
+  tmpCntrXGrandChiffre = d.CntrX;
+  tmpPosXGrandChiffre = d.PosX;
+  tmpPosYGrandChiffre = d.PosY;
+  tmpPosXGrandCurs0 = d.PosXCurs0;
+  tmpPosXGrandCurs1 = d.PosXCurs1;
+  tmpPosYGrandCurs = d.PosYCurs;
+  tmpHauteurGrandCurs = d.Hauteur;
+  cv.BrushColor = platform::clWhite;
+  cv.TextOut(tmpPosXGrandChiffre, tmpPosYGrandChiffre, "9");
+  cv.PenColor = platform::clBlack;
+  for (const int32_t x : {tmpPosXGrandCurs0, tmpPosXGrandCurs1})
+    cv.Line(x, tmpPosYGrandCurs, x, tmpPosYGrandCurs + tmpHauteurGrandCurs);
+}
+
+void TForm3::ChangementPetit(const std::string& NomPolice, int32_t TaillePolice, bool Gras) {
+  platform::TImage& moniteur = *MoniteurPetit_;
+  PreparerMoniteur(moniteur);
+  tmpPolicePetitCaracteres = NomPolice;
+  tmpTailPolicePetit = TaillePolice;
+  tmpBoldPetit = Gras;
+  platform::TPicture& cv = moniteur.Canvas();
+  cv.Font.Name = NomPolice;
+  cv.Font.Size = TaillePolice;
+  cv.Font.Bold = Gras;
+  cv.Font.Color = platform::clBlack;
+  const int32_t SX = cv.TextWidth("9"), SY = cv.TextHeight("9");
+  tmpSizeXPetitChiffre = SX;
+  tmpSizeYPetitChiffre = SY;
+  const TDispositionPetit d = DisposerPetitsChiffres(DimCase, SX, SY);
+  tmpCntrXPetitChiffreG = d.CntrXG;
+  tmpCntrXPetitChiffreM = d.CntrXM;
+  tmpCntrXPetitChiffreD = d.CntrXD;
+  tmpPosXChiffre = d.PosX;
+  tmpPosYChiffre = d.PosY;
+  tmpPosXPetitCurs = d.PosXCurs;
+  tmpPosYPetitCurs = d.PosYCurs;
+  tmpHauteurPetitCurs = d.Hauteur;
+  cv.BrushColor = platform::clWhite;
+  for (int c = 1; c <= 9; ++c)
+    cv.TextOut(tmpPosXChiffre[size_t(c)], tmpPosYChiffre[size_t(c)], std::string(1, char('0' + c)));
+  cv.PenColor = platform::clBlack;
+  // One sample bar in each slot: 0 on the first row, 3 on the second, 2 and 1 on the last.
+  const int barres[4][2] = {{0, 0}, {3, 1}, {2, 2}, {1, 2}};
+  for (const auto& b : barres) {
+    const int32_t x = tmpPosXPetitCurs[size_t(b[0])], y = tmpPosYPetitCurs[size_t(b[1])];
+    cv.Line(x, y, x, y + tmpHauteurPetitCurs);
+  }
+}
+
+void TForm3::txtFontGdExit() {
+  ChangementGrand(Champ("txtFontGd").Text(), StrToInt(Champ("txtSizeFontGd").Text()), chkFontGd().Checked());
+}
+void TForm3::txtSizeFontGdExit() { txtFontGdExit(); }
+void TForm3::chkFontGdChange() { txtFontGdExit(); }
+
+void TForm3::txtFontPtExit() {
+  ChangementPetit(Champ("txtFontPt").Text(), StrToInt(Champ("txtSizeFontPt").Text()), chkFontPt().Checked());
+}
+void TForm3::txtSizeFontPtExit() { txtFontPtExit(); }
+void TForm3::chkFontPtChange() { txtFontPtExit(); }
+
+void TForm3::txtTailleFenetreExit() {
+  // With another width the font sizes follow from the new cell size.
+  if (StrToInt(Champ("txtTailleFenetre").Text()) != TailleHorizontaleForm) ActiverControlesPolice(false);
+}
+
+void TForm3::RecalculerDimCase() {
+  int32_t W = StrToInt(Champ("txtTailleFenetre").Text());
+  if (W < LargeurFormMini) W = LargeurFormMini;
+  const int32_t c = DimCasePourLargeur(W);
+  DimCase = c;
+  dimBord = Bord(c);
+  dimBordRight = BordDroit(c);
+  dimEtroit = Etroit(c);
+  dimLarge = Large(c);
+  ChangementPetit(PolicePetitCaracteres, c * PcentPolicePetitSurCase / 100, BoldPetit);
+  ChangementGrand(PoliceGrandCaracteres, c * PcentPoliceGrandSurCase / 100, BoldGrand);
+  TailleHorizontaleForm = W;
+  TailleVerticaleForm = TailleGrille(c) + 60;
+}
+
+// --- Buttons ---------------------------------------------------------------------
+
+void TForm3::btParDfltClick() {
+  chkVerifSequentiel().SetChecked(true);
+  chkAfficherLettresChiffres().SetChecked(false);
+  for (int i = 0; i < NbCouleurs; ++i) AfficherCouleur(i, kCouleurs[size_t(i)].defaut);
+  Champ("txtFontGd").SetText(DfltPoliceGrandCaracteres);
+  Champ("txtFontPt").SetText(DfltPolicePetitCaracteres);
+  Champ("txtSizeFontGd").SetText(IntToStr(DfltTailPoliceGrand));
+  Champ("txtSizeFontPt").SetText(IntToStr(DfltTailPolicePetit));
+  chkFontGd().SetChecked(DfltBoldGrand);
+  chkFontPt().SetChecked(DfltBoldPetit);
+  txtFontGdExit();
+  txtFontPtExit();
+  Champ("EditLargeurImpr").SetText(IntToStr(DftPrtLargeurTotale));
+  Champ("EditTailleTraitEpais").SetText(IntToStr(DftPrtTraitEpais));
+  Champ("EditTailleTraitFin").SetText(IntToStr(DftPrtTraitFin));
+  Champ("EditLargeurCase").SetText(IntToStr(DftPrtLargeurCase));
+  Champ("EditNomPolice").SetText(DftPrtPolice);
+  Champ("EditTaillePolicePb").SetText(IntToStr(DftPrtFont_Taille_Pb));
+  Champ("EditTaillePolicePetit").SetText(IntToStr(DftPrtFont_Taille_Petit));
+  Champ("EditTaillePoliceGrand").SetText(IntToStr(DftPrtFont_Taille_Grand));
+  Champ("EditVPosiGrille").SetText(IntToStr(DftPrtMargeHaute));
+  Champ("EditTopNomPb").SetText(IntToStr(DftPrtTop_Nom_Pb));
+}
+
+void TForm3::btOkClick() {
+  ResizingForm = false;
+  VerifSequentiels = chkVerifSequentiel().Checked();
+  AfficherlettresChiffres = chkAfficherLettresChiffres().Checked();
+  for (int i = 0; i < NbCouleurs; ++i)
+    *kCouleurs[size_t(i)].reglage = StrToInt(ConvertirRGB_BGR(ChampCouleur(i).Text()));
+  if (StrToInt(Champ("txtTailleFenetre").Text()) != TailleHorizontaleForm) {
+    ResizingForm = true;
+    RecalculerDimCase();
+  }
+  if (!tmpPolicePetitCaracteres.empty() || tmpTailPolicePetit != 0 || ResizingForm) {
+    PolicePetitCaracteres = tmpPolicePetitCaracteres;
+    TailPolicePetit = tmpTailPolicePetit;
+    BoldPetit = tmpBoldPetit;
+    SizeXPetitChiffre = tmpSizeXPetitChiffre;
+    SizeYPetitChiffre = tmpSizeYPetitChiffre;
+    CntrXPetitChiffreG = tmpCntrXPetitChiffreG;
+    CntrXPetitChiffreM = tmpCntrXPetitChiffreM;
+    CntrXPetitChiffreD = tmpCntrXPetitChiffreD;
+    PosXChiffre = tmpPosXChiffre;
+    PosYChiffre = tmpPosYChiffre;
+    PosXPetitCurs = tmpPosXPetitCurs;
+    PosYPetitCurs = tmpPosYPetitCurs;
+    HauteurPetitCurs = tmpHauteurPetitCurs;
+  }
+  if (!tmpPoliceGrandCaracteres.empty() || tmpTailPoliceGrand != 0 || ResizingForm) {
+    PoliceGrandCaracteres = tmpPoliceGrandCaracteres;
+    TailPoliceGrand = tmpTailPoliceGrand;
+    BoldGrand = tmpBoldGrand;
+    SizeXGrandChiffre = tmpSizeXGrandChiffre;
+    SizeYGrandChiffre = tmpSizeYGrandChiffre;
+    CntrXGrandChiffre = tmpCntrXGrandChiffre;
+    PosXGrandChiffre = tmpPosXGrandChiffre;
+    PosYGrandChiffre = tmpPosYGrandChiffre;
+    PosXGrandCurs0 = tmpPosXGrandCurs0;
+    PosXGrandCurs1 = tmpPosXGrandCurs1;
+    PosYGrandCurs = tmpPosYGrandCurs;
+    HauteurGrandCurs = tmpHauteurGrandCurs;
+  }
+  for (size_t k = 0; k < 4; ++k) *kImpression[k].reglage = StrToInt(Champ(kImpression[k].champ).Text());
+  PrtPolice = Champ("EditNomPolice").Text();
+  for (size_t k = 4; k < kImpression.size(); ++k)
+    *kImpression[k].reglage = StrToInt(Champ(kImpression[k].champ).Text());
+  EspaceLettreAvecGrille = StrToInt(Champ("TxtEspLettreGrille").Text());
+}

@@ -1,0 +1,175 @@
+// The download-grids command: the saved source of a puzzle page becomes a new
+// problem, through the site table and the grid loader it names.
+#include <array>
+#include <climits>
+#include <exception>
+
+#include "gridloading.h"
+#include "platform/dialogs.h"
+#include "platform/dynlib.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "workbench/fetchini.h"
+#include "workbench/parametrage.h"
+#include "workbench/tableau.h"
+
+using namespace parametrage;
+
+namespace {
+
+constexpr int32_t TailleResultat = 400;
+// The reply's cells are at 0, 2, ..., 160, a comma after each; the name follows.
+constexpr size_t DebutNomPropose = 162;
+
+const char* const NomNavigateurSpecial = "Navigateur.exe";
+const char* const NomFichierTransfert = "StockeSource.ini";
+const char* const MotAnnulation = "Annulation";
+
+// The path of the saved page, from the special browser or the open dialog;
+// false when the command is to end (a message already shown, or none due).
+bool ObtenirPage(TForm1& f, std::string& page) {
+  const std::string navigateur = DossierApplication + NomNavigateurSpecial;
+  const std::string transfert = DossierDocuments + NomFichierTransfert;
+  bool viaNavigateur = false;
+  if (platform::FileExists(navigateur)) {
+    const int r =
+        platform::QuestionDlg(messUtilNavSpec, messVoulezNavSpec, platform::TMsgDlgType::Confirmation,
+                              {{"Oui", platform::mrYes}, {"Non", platform::mrNo}, {"Annulez", platform::mrCancel}});
+    if (r == platform::mrCancel) return false;
+    viaNavigateur = r == platform::mrYes;
+  }
+  if (viaNavigateur) {
+    // The browser hands the page over in the transfer file; a wait that did
+    // not see it end leaves nothing to read.
+    if (!platform::ExecuteAndWait(navigateur, {})) return false;
+  } else {
+    f.OD1.Filter = "Fichiers texte|*.txt";
+    f.OD1.DefaultExt = "*.txt";
+    f.OD1.Title = "Ouvrir le fichier code source de la page";
+    if (!f.OD1.Execute()) return false;
+    if (!platform::FileExists(f.OD1.FileName)) {
+      platform::ShowMessage(f.OD1.FileName + " : " + messFicNotFound);
+      return false;
+    }
+    platform::WriteTextFile(transfert, f.OD1.FileName + "\n");
+  }
+  if (!platform::FileExists(transfert)) {
+    platform::ShowMessage(DossierDocuments + NomFichierTransfert + " : " + messFicNotFound);
+    return false;
+  }
+  const std::vector<std::string> lignes = platform::ReadTextLines(transfert);
+  page = lignes.empty() ? std::string() : lignes.front();
+  return page != MotAnnulation && platform::FileExists(page);
+}
+
+// The first record of the site table whose signature occurs in the page.
+void ChercherSite(const std::string& texte, std::string& titre, std::string& lib) {
+  titre.clear();
+  lib.clear();
+  TIniFetching table(DossierUtilisateur + ".carrelune/carrelune.ini", 3, {"signature", "titre", "lib"});
+  try {
+    while (table.FetchNext()) {
+      const std::string signature = table.GetValueByName("signature");
+      if (!signature.empty() && texte.find(signature) != std::string::npos) {
+        titre = table.GetValueByName("titre");
+        lib = table.GetValueByName("lib");
+        return;
+      }
+    }
+  } catch (const std::exception& e) {
+    platform::ShowMessage(e.what());
+  }
+}
+
+// The grid reply for the page; false when the library could not give one
+// (its message shown). The library is open for this call only.
+bool AppelerBibliotheque(const std::string& lib, const std::string& texte, const std::string& titre,
+                         std::array<char, TailleResultat>& Resultat) {
+  platform::TDynLib bibliotheque(lib);
+  if (!bibliotheque.Loaded()) {
+    platform::ShowMessage(lib + " : " + messLibraryNotFnd);
+    return false;
+  }
+  const auto gridLoading = reinterpret_cast<PGrid>(bibliotheque.GetProcedureAddress("gridLoading"));
+  if (!gridLoading) {
+    bibliotheque.Unload();
+    platform::ShowMessage(messGridLoadingNotFnd);
+    return false;
+  }
+  // The loader takes 32-bit lengths; a page beyond that is read up to it.
+  const int32_t longueur = texte.size() > size_t(INT32_MAX) ? INT32_MAX : int32_t(texte.size());
+  gridLoading(texte.data(), longueur, titre.data(), int32_t(titre.size()), Resultat.data(), TailleResultat - 1);
+  bibliotheque.Unload();
+  return true;
+}
+
+bool GrilleVide(const std::array<char, TailleResultat>& Resultat) {
+  if (Resultat[0] == '\0') return true;
+  for (size_t n = 0; n < 81; ++n)
+    if (Resultat[2 * n] != '0') return false;
+  return true;
+}
+
+}  // namespace
+
+void TForm1::MenuTelechargerClick() {
+  if (!QuestionSauvegarde()) return;
+  ProblemeModifie = false;
+
+  std::array<char, TailleResultat> Resultat;
+  Resultat.fill('\0');
+  std::string page;
+  if (!ObtenirPage(*this, page)) return;
+  const std::string texte = platform::ReadFileBytes(page);
+
+  std::string titre, lib;
+  ChercherSite(texte, titre, lib);
+  if (lib.empty()) {
+    platform::ShowMessage(messPageInconnue);
+    return;
+  }
+  if (!AppelerBibliotheque(lib, texte, titre, Resultat)) return;
+  if (GrilleVide(Resultat)) {
+    platform::ShowMessage(messEmptyGrid);
+    return;
+  }
+
+  {
+    CurseurMasque curseur;
+    for (size_t n = 0; n < 81; ++n) {
+      TCase& c = *tabCase[n];
+      const char ch = Resultat[2 * n];
+      c.SetIgnorer("");
+      c.SetFixe(ch != '0');
+      c.SetAfficher(ch == '0' ? std::string() : std::string(1, ch));
+      c.fonctionAfficher();
+    }
+  }
+  // What the ring recorded was done on the former problem: undone here it
+  // would write the former digits into this one.
+  ViderDefaire();
+
+  size_t fin = DebutNomPropose;
+  while (fin < Resultat.size() && Resultat[fin] != '\0') ++fin;
+  std::string nom = SupprEspaces(std::string(Resultat.data() + DebutNomPropose, fin - DebutNomPropose));
+  // The name comes from the page: it may name a file, never a folder.
+  for (char& c : nom)
+    if (c == '/') c = '-';
+  if (!DemanderNomFichier(nom)) return;
+
+  // The former problem's comment does not belong to this one.
+  MemoireMemo = "";
+  EnregistrerFichier();
+  CptSdqi().SetCaption("0");
+
+  tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOff);
+  CaseActive = 0;
+  for (int32_t n = 0; n < 81; ++n) {
+    if (!tabCase[size_t(n)]->GetFixe()) {
+      CaseActive = n;
+      break;
+    }
+  }
+  tabCase[size_t(CaseActive)]->Set_Coordonnees(0, 0);
+  tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOn);
+}
