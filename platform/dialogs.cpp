@@ -62,15 +62,12 @@ void ShowException(const std::string& text) {
   RunBox("Erreur", text, GTK_MESSAGE_ERROR, {{"OK", mrOk}}, mrOk);
 }
 
-int MessageDlg(const std::string& title, const std::string& text, TMsgDlgType type,
-               TMsgDlgButtons buttons) {
-  std::vector<std::pair<std::string, int>> list;
-  if (buttons & mbYes) list.emplace_back("Oui", mrYes);
-  if (buttons & mbNo) list.emplace_back("Non", mrNo);
-  if (buttons & mbOK) list.emplace_back("OK", mrOk);
-  if (buttons & mbCancel) list.emplace_back("Annuler", mrCancel);
-  // Closing the box must never be read as "Oui".
-  const int closeResult = (buttons & mbCancel) ? mrCancel : (buttons & mbNo) ? mrNo : mrOk;
+namespace {
+
+// A question box with the given buttons, through the responder when one is
+// installed; closing it gives closeResult.
+int Demander(const std::string& title, const std::string& text, TMsgDlgType type,
+             const std::vector<std::pair<std::string, int>>& list, int closeResult) {
   if (g_responder) {
     ShownDialog shown;
     shown.kind = ShownDialog::Confirmation;
@@ -91,6 +88,20 @@ int MessageDlg(const std::string& title, const std::string& text, TMsgDlgType ty
   return RunBox(title, text, gt, list, closeResult);
 }
 
+}  // namespace
+
+int MessageDlg(const std::string& title, const std::string& text, TMsgDlgType type,
+               TMsgDlgButtons buttons) {
+  std::vector<std::pair<std::string, int>> list;
+  if (buttons & mbYes) list.emplace_back("Oui", mrYes);
+  if (buttons & mbNo) list.emplace_back("Non", mrNo);
+  if (buttons & mbOK) list.emplace_back("OK", mrOk);
+  if (buttons & mbCancel) list.emplace_back("Annuler", mrCancel);
+  // Closing the box must never be read as "Oui".
+  const int closeResult = (buttons & mbCancel) ? mrCancel : (buttons & mbNo) ? mrNo : mrOk;
+  return Demander(title, text, type, list, closeResult);
+}
+
 int QuestionDlg(const std::string& title, const std::string& text, TMsgDlgType type,
                 const std::vector<TDlgButton>& buttons) {
   std::vector<std::pair<std::string, int>> list;
@@ -99,24 +110,7 @@ int QuestionDlg(const std::string& title, const std::string& text, TMsgDlgType t
   for (const int wanted : {mrNo, mrCancel})
     for (const auto& b : list)
       if (b.second == wanted) closeResult = wanted;
-  if (g_responder) {
-    ShownDialog shown;
-    shown.kind = ShownDialog::Confirmation;
-    shown.title = title;
-    shown.text = text;
-    for (const auto& b : list) shown.buttons.push_back(b.first);
-    std::string unused;
-    const int r = g_responder->Answer(shown, unused);
-    return r == mrNone ? closeResult : r;
-  }
-  GtkMessageType gt = GTK_MESSAGE_QUESTION;
-  switch (type) {
-    case TMsgDlgType::Warning: gt = GTK_MESSAGE_WARNING; break;
-    case TMsgDlgType::Error: gt = GTK_MESSAGE_ERROR; break;
-    case TMsgDlgType::Information: gt = GTK_MESSAGE_INFO; break;
-    case TMsgDlgType::Confirmation: gt = GTK_MESSAGE_QUESTION; break;
-  }
-  return RunBox(title, text, gt, list, closeResult);
+  return Demander(title, text, type, list, closeResult);
 }
 
 namespace {

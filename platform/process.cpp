@@ -12,14 +12,24 @@ extern char** environ;
 
 namespace platform {
 
-bool ExecuteAndWait(const std::string& program, const std::vector<std::string>& args) {
+namespace {
+// The program's own name first, then its arguments, as one NULL-ended vector
+// of C strings that lives as long as this object.
+struct Arguments {
+  Arguments(const std::string& program, const std::vector<std::string>& args) : texts(1, program) {
+    texts.insert(texts.end(), args.begin(), args.end());
+    for (std::string& t : texts) argv.push_back(&t[0]);
+    argv.push_back(nullptr);
+  }
   std::vector<std::string> texts;
-  texts.reserve(args.size() + 1);
-  texts.push_back(program);
-  texts.insert(texts.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  for (std::string& t : texts) argv.push_back(&t[0]);
-  argv.push_back(nullptr);
+};
+}  // namespace
+
+
+bool ExecuteAndWait(const std::string& program, const std::vector<std::string>& args) {
+  Arguments a(program, args);
+  std::vector<char*>& argv = a.argv;
 
   pid_t pid = 0;
   // posix_spawn, not posix_spawnp: the path is used as given, never looked
@@ -43,13 +53,8 @@ namespace platform {
 
 void StartProcess(const std::string& program, const std::vector<std::string>& args) {
   if (program.empty()) throw EProcessError("Aucun programme à lancer");
-  std::vector<std::string> texts;
-  texts.reserve(args.size() + 1);
-  texts.push_back(program);
-  texts.insert(texts.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& t : texts) argv.push_back(&t[0]);
-  argv.push_back(nullptr);
+  Arguments a(program, args);
+  std::vector<char*>& argv = a.argv;
   // Without G_SPAWN_DO_NOT_REAP_CHILD the child is started through an
   // intermediate process that ends at once: the program is adopted by the
   // system, and no zombie is left to us. Its standard input is /dev/null.

@@ -277,18 +277,25 @@ void TForm3::CouleurValExit(int i) {
 
 // --- Fonts and width -----------------------------------------------------------
 
-void TForm3::ChangementGrand(const std::string& NomPolice, int32_t TaillePolice, bool Gras) {
-  platform::TImage& moniteur = *MoniteurGrand_;
+platform::TPicture& TForm3::MesurerNeuf(platform::TImage& moniteur, const std::string& NomPolice,
+                                        int32_t TaillePolice, bool Gras, int32_t& SX, int32_t& SY) {
   PreparerMoniteur(moniteur);
-  tmpPoliceGrandCaracteres = NomPolice;
-  tmpTailPoliceGrand = TaillePolice;
-  tmpBoldGrand = Gras;
   platform::TPicture& cv = moniteur.Canvas();
   cv.Font.Name = NomPolice;
   cv.Font.Size = TaillePolice;
   cv.Font.Bold = Gras;
   cv.Font.Color = platform::clBlack;
-  const int32_t SX = cv.TextWidth("9"), SY = cv.TextHeight("9");
+  SX = cv.TextWidth("9");
+  SY = cv.TextHeight("9");
+  return cv;
+}
+
+void TForm3::ChangementGrand(const std::string& NomPolice, int32_t TaillePolice, bool Gras) {
+  tmpPoliceGrandCaracteres = NomPolice;
+  tmpTailPoliceGrand = TaillePolice;
+  tmpBoldGrand = Gras;
+  int32_t SX, SY;
+  platform::TPicture& cv = MesurerNeuf(*MoniteurGrand_, NomPolice, TaillePolice, Gras, SX, SY);
   tmpSizeXGrandChiffre = SX;
   tmpSizeYGrandChiffre = SY;
   const TDispositionGrand d = DisposerGrandChiffre(DimCase, SX, SY);
@@ -307,17 +314,11 @@ void TForm3::ChangementGrand(const std::string& NomPolice, int32_t TaillePolice,
 }
 
 void TForm3::ChangementPetit(const std::string& NomPolice, int32_t TaillePolice, bool Gras) {
-  platform::TImage& moniteur = *MoniteurPetit_;
-  PreparerMoniteur(moniteur);
   tmpPolicePetitCaracteres = NomPolice;
   tmpTailPolicePetit = TaillePolice;
   tmpBoldPetit = Gras;
-  platform::TPicture& cv = moniteur.Canvas();
-  cv.Font.Name = NomPolice;
-  cv.Font.Size = TaillePolice;
-  cv.Font.Bold = Gras;
-  cv.Font.Color = platform::clBlack;
-  const int32_t SX = cv.TextWidth("9"), SY = cv.TextHeight("9");
+  int32_t SX, SY;
+  platform::TPicture& cv = MesurerNeuf(*MoniteurPetit_, NomPolice, TaillePolice, Gras, SX, SY);
   tmpSizeXPetitChiffre = SX;
   tmpSizeYPetitChiffre = SY;
   const TDispositionPetit d = DisposerPetitsChiffres(DimCase, SX, SY);

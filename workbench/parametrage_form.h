@@ -130,6 +130,10 @@ private:
   void ActiverControlesPolice(bool actifs);
   // Sets a monitor to the present cell size, blank.
   static void PreparerMoniteur(platform::TImage& moniteur);
+  // Clears a monitor and measures the digit 9 in the chosen font: the layout
+  // of the digits in a cell follows from that measure.
+  static platform::TPicture& MesurerNeuf(platform::TImage& moniteur, const std::string& NomPolice,
+                                         int32_t TaillePolice, bool Gras, int32_t& SX, int32_t& SY);
 
   std::unique_ptr<platform::TImage> MoniteurGrand_, MoniteurPetit_;
   std::array<std::unique_ptr<platform::TImage>, NbCouleurs> Echantillons_;

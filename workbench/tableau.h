@@ -119,6 +119,9 @@ void PositionPetitChiffre(int32_t d, int32_t w, int32_t h, int32_t x0, int32_t y
 std::array<TRect, 20> BarresDeLaGrille(int32_t Mg, int32_t Mh);
 }  // namespace impression
 
+// Gives the cursor, at its start, to the first cell that is not a given.
+void PlacerCurseurPremiereCaseLibre();
+
 class TForm1 : public platform::TForm {
 public:
   // Builds the window from its form resource; building it runs FormCreate.

@@ -45,8 +45,9 @@ ContenuCase LireLigneCase(const std::string& ligne) {
 
 bool EstFichierProbleme(const std::string& chemin) { return platform::ExtractFileExt(chemin) == ".sdq"; }
 
-// The first cell from 0 upwards that is not a given gets the cursor; on a
-// grid of givens only, the first cell does.
+}  // namespace
+
+// On a grid of givens only, the first cell gets the cursor.
 void PlacerCurseurPremiereCaseLibre() {
   CaseActive = 0;
   for (int32_t n = 0; n < 81; ++n) {
@@ -58,8 +59,6 @@ void PlacerCurseurPremiereCaseLibre() {
   tabCase[size_t(CaseActive)]->Set_Coordonnees(0, 0);
   tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOn);
 }
-
-}  // namespace
 
 void TForm1::OuvrirFichier() {
   const bool probleme = EstFichierProbleme(NomFichierATraiter);

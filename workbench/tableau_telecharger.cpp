@@ -163,13 +163,5 @@ void TForm1::MenuTelechargerClick() {
   CptSdqi().SetCaption("0");
 
   tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOff);
-  CaseActive = 0;
-  for (int32_t n = 0; n < 81; ++n) {
-    if (!tabCase[size_t(n)]->GetFixe()) {
-      CaseActive = n;
-      break;
-    }
-  }
-  tabCase[size_t(CaseActive)]->Set_Coordonnees(0, 0);
-  tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOn);
+  PlacerCurseurPremiereCaseLibre();
 }

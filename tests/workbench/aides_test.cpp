@@ -42,26 +42,6 @@ const std::string kSolution =
     "287419635"
     "345286179";
 
-// One line of 81 characters, row by row: '.' an empty cell, '1'-'9' a given,
-// 'a'-'i' the digits 1-9 placed by the user, any other character put as it is
-// into a cell of the user's (as a hand-edited problem file can).
-void Charger(const std::string& g) {
-  ASSERT_EQ(g.size(), 81u);
-  for (size_t n = 0; n < 81; ++n) {
-    const char c = g[n];
-    TCase& cell = *tabCase[n];
-    if (c == '.') cell.SetAfficher("");
-    else if (c >= 'a' && c <= 'i') cell.SetAfficher(std::string(1, char('1' + (c - 'a'))));
-    else cell.SetAfficher(std::string(1, c));
-    cell.SetFixe(c >= '1' && c <= '9');
-    cell.SetIgnorer("");
-    cell.fonctionAfficher();
-  }
-  // As the user sees it: the redraws wiped the cursor bar.
-  tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOn);
-  ProblemeModifie = false;
-}
-
 // Sets an open cell's digits, colour codes and exclusions as a user may have
 // left them.
 void Ouverte(int n, const std::string& afficher, const std::string& couleurs = "",
@@ -94,28 +74,6 @@ void UnMessage(const RecordingResponder& r, const std::string& texte) {
   ASSERT_EQ(r.shown.size(), 1u) << ::testing::PrintToString(r.Texts());
   EXPECT_EQ(r.shown[0].kind, platform::ShownDialog::Message);
   EXPECT_EQ(r.shown[0].text, texte);
-}
-
-int NombreEntrees() {
-  int k = 0;
-  for (const TDefaire& d : ADefaire) k += d.TypDefaire != DfrRien ? 1 : 0;
-  return k;
-}
-
-const TDefaire& Derniere() { return ADefaire[size_t(nbADefaire == 0 ? MaxDefaire - 1 : nbADefaire - 1)]; }
-
-// Does the picture hold a pixel of exactly this colour in the box?
-bool CouleurDans(TCase& c, platform::TColor couleur, int x0, int y0, int w, int h) {
-  const platform::TPicture& p = c.Img().Picture();
-  for (int y = y0; y < y0 + h && y < p.Height(); ++y)
-    for (int x = x0; x < x0 + w && x < p.Width(); ++x)
-      if (p.Pixel(x, y) == couleur) return true;
-  return false;
-}
-
-// The box in which candidate d is drawn.
-bool CouleurDuCandidat(TCase& c, int d, platform::TColor couleur) {
-  return CouleurDans(c, couleur, PosXChiffre[size_t(d)], PosYChiffre[size_t(d)], 12, 16);
 }
 
 // Is the cursor bar drawn in the current cell? Its cursor point is taken to

@@ -16,37 +16,12 @@ using platform::TColor;
 namespace {
 
 // User key codes of the default key settings.
-constexpr uint16_t kBksp = 8, kTab = 9, kGauche = 37, kHaut = 38, kDroite = 39, kBas = 40,
-                   kSuppr = 46, kSupprPad = 110;
-constexpr uint16_t kPlus = 187, kPlusPad = 107, kMoinsPad = 109, kX = 88;
+// (Backspace, Tab, X and + come with the harness.)
+constexpr uint16_t kGauche = 37, kHaut = 38, kDroite = 39, kBas = 40, kSuppr = 46, kSupprPad = 110;
+constexpr uint16_t kPlusPad = 107, kMoinsPad = 109;
 constexpr uint16_t kSurbrillance = 148, kNTuples = 186, kSlash = 191, kSlashPad = 111;
 
-// Main-keyboard digit d as the default settings know it (4 and 6 are not 52 and 54).
-uint16_t Chiffre(int d) {
-  static const uint16_t codes[10] = {48, 49, 50, 51, 222, 53, 189, 55, 56, 57};
-  return codes[d];
-}
 uint16_t Pave(int d) { return uint16_t(96 + d); }
-
-TCase& Case(int n) { return *tabCase[size_t(n)]; }
-
-void Remplir(int n, const std::string& afficher, const std::string& ignorer = "",
-             const std::string& couleurs = "") {
-  TCase& c = Case(n);
-  c.SetAfficher(afficher);
-  c.SetIgnorer(ignorer);
-  if (!couleurs.empty()) c.SetCouleurs(couleurs);
-  c.fonctionAfficher();
-}
-
-// Pixels of exactly `couleur` in the rectangle [x0, x1) x [y0, y1) of a cell.
-int Compter(int n, TColor couleur, int x0 = 0, int y0 = 0, int x1 = 52, int y1 = 52) {
-  const platform::TPicture& p = Case(n).Img().Picture();
-  int k = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) k += p.Pixel(x, y) == couleur ? 1 : 0;
-  return k;
-}
 
 // Where the cursor bar of a cell stands: the black columns of `hauteur`
 // pixels. Digits are drawn in colour, so black is the bar alone.
@@ -92,8 +67,6 @@ bool AnneauVide() {
     if (d.TypDefaire != DfrRien) return false;
   return true;
 }
-
-const TDefaire& Derniere() { return ADefaire[size_t(nbADefaire == 0 ? MaxDefaire - 1 : nbADefaire - 1)]; }
 
 }  // namespace
 

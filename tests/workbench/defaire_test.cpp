@@ -12,32 +12,6 @@ using platform::TColor;
 
 namespace {
 
-constexpr uint16_t kBksp = 8, kTab = 9, kX = 88, kPlus = 187;
-
-uint16_t Chiffre(int d) {
-  static const uint16_t codes[10] = {48, 49, 50, 51, 222, 53, 189, 55, 56, 57};
-  return codes[d];
-}
-
-TCase& Case(int n) { return *tabCase[size_t(n)]; }
-
-void Remplir(int n, const std::string& afficher, const std::string& ignorer = "",
-             const std::string& couleurs = "") {
-  TCase& c = Case(n);
-  c.SetAfficher(afficher);
-  c.SetIgnorer(ignorer);
-  if (!couleurs.empty()) c.SetCouleurs(couleurs);
-  c.fonctionAfficher();
-}
-
-int Compter(int n, TColor couleur, int x0 = 0, int y0 = 0, int x1 = 52, int y1 = 52) {
-  const platform::TPicture& p = Case(n).Img().Picture();
-  int k = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) k += p.Pixel(x, y) == couleur ? 1 : 0;
-  return k;
-}
-
 // The bar of an empty or one-digit cell: a black column of HauteurGrandCurs pixels.
 bool GrandeBarre(int n, int x) {
   const platform::TPicture& p = Case(n).Img().Picture();

@@ -3,8 +3,10 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -118,6 +120,159 @@ std::string GridOf() {
   std::string g;
   for (const auto& c : tabCase) g += c->GetAfficher().size() == 1 ? c->GetAfficher()[0] : '.';
   return g;
+}
+
+void DossierProblemesTest::SetUp() {
+  WorkbenchTest::SetUp();
+  StartForm();
+  dossier = home.Path() + "/Documents/Sudokus/Problemes/";
+  platform::ForceDirectories(dossier);
+}
+
+void DossierProblemesTest::TearDown() {
+  platform::SetModalFormHook(nullptr);
+  WorkbenchTest::TearDown();
+}
+
+std::string Contenu(const std::string& chemin) {
+  std::ifstream in(chemin, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void Ecrire(const std::string& chemin, const std::string& texte) {
+  platform::ForceDirectories(platform::ExtractFilePath(chemin));
+  std::ofstream(chemin, std::ios::binary) << texte;
+}
+
+std::vector<std::string> Fichiers(const std::string& dossier) {
+  std::vector<std::string> n;
+  for (const auto& e : platform::FindFiles(dossier, "*")) n.push_back(e.Name);
+  std::sort(n.begin(), n.end());
+  return n;
+}
+
+std::string Probleme(std::vector<std::string> debut, const std::string& commentaire) {
+  debut.resize(81);
+  std::string t;
+  for (const std::string& l : debut) t += l + "\n";
+  return t + commentaire;
+}
+
+bool Attendre(const std::function<bool()>& ok, int essais) {
+  for (int i = 0; i < essais && !ok(); ++i) Pump(10);
+  return ok();
+}
+
+void Charger(const std::string& g) {
+  ASSERT_EQ(g.size(), 81u);
+  for (size_t n = 0; n < 81; ++n) {
+    const char c = g[n];
+    TCase& cell = *tabCase[n];
+    if (c == '.') cell.SetAfficher("");
+    else if (c >= 'a' && c <= 'i') cell.SetAfficher(std::string(1, char('1' + (c - 'a'))));
+    else cell.SetAfficher(std::string(1, c));
+    cell.SetFixe(c >= '1' && c <= '9');
+    cell.SetIgnorer("");
+    cell.fonctionAfficher();
+  }
+  // As the user sees it: the redraws wiped the cursor bar.
+  tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOn);
+  parametrage::ProblemeModifie = false;
+}
+
+uint16_t Chiffre(int d) {
+  static const uint16_t codes[10] = {48, 49, 50, 51, 222, 53, 189, 55, 56, 57};
+  return codes[d];
+}
+
+TCase& Case(int n) { return *tabCase[size_t(n)]; }
+
+void Remplir(int n, const std::string& afficher, const std::string& ignorer, const std::string& couleurs) {
+  TCase& c = Case(n);
+  c.SetAfficher(afficher);
+  c.SetIgnorer(ignorer);
+  if (!couleurs.empty()) c.SetCouleurs(couleurs);
+  c.fonctionAfficher();
+}
+
+int Compter(int n, platform::TColor couleur, int x0, int y0, int x1, int y1) {
+  const platform::TPicture& p = Case(n).Img().Picture();
+  int k = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) k += p.Pixel(x, y) == couleur ? 1 : 0;
+  return k;
+}
+
+bool CouleurDans(TCase& c, platform::TColor couleur, int x0, int y0, int w, int h) {
+  const platform::TPicture& p = c.Img().Picture();
+  for (int y = y0; y < y0 + h && y < p.Height(); ++y)
+    for (int x = x0; x < x0 + w && x < p.Width(); ++x)
+      if (p.Pixel(x, y) == couleur) return true;
+  return false;
+}
+
+bool CouleurDuCandidat(TCase& c, int d, platform::TColor couleur) {
+  return CouleurDans(c, couleur, parametrage::PosXChiffre[size_t(d)], parametrage::PosYChiffre[size_t(d)], 12, 16);
+}
+
+bool CouleurDuCandidat(int n, int d, platform::TColor couleur) { return CouleurDuCandidat(Case(n), d, couleur); }
+
+int NombreEntrees() {
+  int k = 0;
+  for (const TDefaire& d : ADefaire) k += d.TypDefaire != parametrage::DfrRien ? 1 : 0;
+  return k;
+}
+
+const TDefaire& Derniere() {
+  return ADefaire[size_t(nbADefaire == 0 ? MaxDefaire - 1 : nbADefaire - 1)];
+}
+
+void Touche(GtkWidget* fenetre, guint keyval, guint modifiers) {
+  GdkKeymapKey* cles = nullptr;
+  gint n = 0;
+  ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &cles, &n) && n > 0)
+      << gdk_keyval_name(keyval);
+  const GdkKeymapKey cle = cles[0];
+  g_free(cles);
+  if (cle.level == 1) modifiers |= GDK_SHIFT_MASK;
+  for (const GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* ev = gdk_event_new(type);
+    ev->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(fenetre)));
+    ev->key.send_event = TRUE;
+    ev->key.time = GDK_CURRENT_TIME;
+    ev->key.state = modifiers;
+    ev->key.keyval = keyval;
+    ev->key.hardware_keycode = guint16(cle.keycode);
+    ev->key.group = guint8(cle.group);
+    // A control chord types no text.
+    gchar texte[8] = {0};
+    if (!(modifiers & GDK_CONTROL_MASK)) g_unichar_to_utf8(gdk_keyval_to_unicode(keyval), texte);
+    ev->key.string = g_strdup(texte);
+    ev->key.length = gint(strlen(texte));
+    gtk_main_do_event(ev);
+    gdk_event_free(ev);
+  }
+}
+
+void Touche(platform::TForm& f, guint keyval, guint modifiers) { Touche(f.Window(), keyval, modifiers); }
+
+void Focus(platform::TForm& f, bool entre) {
+  GdkEvent* ev = gdk_event_new(GDK_FOCUS_CHANGE);
+  ev->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(f.Window())));
+  ev->focus_change.send_event = TRUE;
+  ev->focus_change.in = entre;
+  gtk_main_do_event(ev);
+  gdk_event_free(ev);
+}
+
+void FermerParLaCase(platform::TForm& f) {
+  GdkEvent* ev = gdk_event_new(GDK_DELETE);
+  ev->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(f.Window())));
+  ev->any.send_event = TRUE;
+  gtk_main_do_event(ev);
+  gdk_event_free(ev);
 }
 
 }  // namespace harness

@@ -2,8 +2,11 @@
 // answers the boxes and records them, and a real main window on the display.
 #pragma once
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,5 +64,65 @@ protected:
 void LoadGivens(const std::string& grid);
 // The one-character text of each cell, '.' for any other; for readable asserts.
 std::string GridOf();
+
+// The problem-file tests: a started window and an existing problem folder,
+// with the modal-form hook a test may set always taken down again.
+class DossierProblemesTest : public WorkbenchTest {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string dossier;  // ends with '/'
+};
+
+// Files compared byte for byte: no line-end translation on the way.
+std::string Contenu(const std::string& chemin);
+// Writes a whole file, creating its folder as a user's earlier session would have.
+void Ecrire(const std::string& chemin, const std::string& texte);
+// The names in a folder, sorted: the listing order of the disk is no contract.
+std::vector<std::string> Fichiers(const std::string& dossier);
+// A problem file: the first cell lines given, the others empty, then the comment.
+std::string Probleme(std::vector<std::string> debut, const std::string& commentaire = "");
+
+// Waits, handling events, until `ok` holds (at most `essais` rounds of 10 ms).
+bool Attendre(const std::function<bool()>& ok, int essais = 300);
+
+// One line of 81 characters, row by row: '.' an empty cell, '1'-'9' a given,
+// 'a'-'i' the digits 1-9 placed by the user, any other character put as it is
+// into a cell of the user's (as a hand-edited problem file can).
+void Charger(const std::string& g);
+
+// User key codes of the default key settings.
+constexpr uint16_t kBksp = 8, kTab = 9, kX = 88, kPlus = 187;
+// Main-keyboard digit d as the default settings know it (4 and 6 are not 52 and 54).
+uint16_t Chiffre(int d);
+
+TCase& Case(int n);
+// Sets a cell's digits and exclusions (and colour codes when given), then redraws it.
+void Remplir(int n, const std::string& afficher, const std::string& ignorer = "",
+             const std::string& couleurs = "");
+// Pixels of exactly `couleur` in the rectangle [x0, x1) x [y0, y1) of a cell.
+int Compter(int n, platform::TColor couleur, int x0 = 0, int y0 = 0, int x1 = 52, int y1 = 52);
+// Does the cell's picture hold a pixel of exactly this colour in the box
+// (the whole picture by default)?
+bool CouleurDans(TCase& c, platform::TColor couleur, int x0 = 0, int y0 = 0, int w = 1 << 20,
+                 int h = 1 << 20);
+// The same, in the box in which candidate d is drawn.
+bool CouleurDuCandidat(TCase& c, int d, platform::TColor couleur);
+bool CouleurDuCandidat(int n, int d, platform::TColor couleur);
+
+// The undo entries in use, and the latest one.
+int NombreEntrees();
+const TDefaire& Derniere();
+
+// Events as GTK receives them from the X server, delivered to one window
+// alone: other tests share the display and its keyboard focus.
+// A key pressed and released, with the hardware code that key bindings look
+// up; Shift is added when the keymap needs it for `keyval`.
+void Touche(GtkWidget* fenetre, guint keyval, guint modifiers = 0);
+void Touche(platform::TForm& f, guint keyval, guint modifiers = 0);
+// The focus entering (or leaving) the window.
+void Focus(platform::TForm& f, bool entre);
+// The close box: the window manager's delete request.
+void FermerParLaCase(platform::TForm& f);
 
 }  // namespace harness

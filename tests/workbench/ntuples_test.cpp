@@ -13,48 +13,11 @@ namespace {
 
 const char* const kResteSequ = "Il reste des cases solubles séquentiellement";
 
-// One line of 81 characters, row by row: '.' an empty cell, '1'-'9' a given,
-// 'a'-'i' the digits 1-9 placed by the user.
-void Charger(const std::string& g) {
-  ASSERT_EQ(g.size(), 81u);
-  for (size_t n = 0; n < 81; ++n) {
-    const char c = g[n];
-    TCase& cell = *tabCase[n];
-    if (c == '.') cell.SetAfficher("");
-    else if (c >= 'a' && c <= 'i') cell.SetAfficher(std::string(1, char('1' + (c - 'a'))));
-    else cell.SetAfficher(std::string(1, c));
-    cell.SetFixe(c >= '1' && c <= '9');
-    cell.SetIgnorer("");
-    cell.fonctionAfficher();
-  }
-  // As the user sees it: the redraws wiped the cursor bar.
-  tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOn);
-  ProblemeModifie = false;
-}
-
 std::string Transposer(const std::string& g) {
   std::string t(81, '.');
   for (int r = 0; r < 9; ++r)
     for (int c = 0; c < 9; ++c) t[size_t(9 * r + c)] = g[size_t(9 * c + r)];
   return t;
-}
-
-int NombreEntrees() {
-  int k = 0;
-  for (const TDefaire& d : ADefaire) k += d.TypDefaire != DfrRien ? 1 : 0;
-  return k;
-}
-
-const TDefaire& Derniere() { return ADefaire[size_t(nbADefaire == 0 ? MaxDefaire - 1 : nbADefaire - 1)]; }
-
-// Does the box of candidate d in the cell's picture hold a pixel of exactly
-// this colour?
-bool CouleurDuCandidat(int n, int d, platform::TColor couleur) {
-  const platform::TPicture& p = tabCase[size_t(n)]->Img().Picture();
-  for (int y = PosYChiffre[size_t(d)]; y < PosYChiffre[size_t(d)] + 16; ++y)
-    for (int x = PosXChiffre[size_t(d)]; x < PosXChiffre[size_t(d)] + 12; ++x)
-      if (p.Pixel(x, y) == couleur) return true;
-  return false;
 }
 
 // A row whose naked pair the hidden search misses: after 4 to 9 and a 3 in
