@@ -151,6 +151,16 @@ std::string AvecExtension(const std::string& name, const std::string& defaultExt
   return name + ext;
 }
 
+// The chooser shows UTF-8 only: a proposed name taken from a page saved in
+// another encoding is shown as Latin-1, which every byte is.
+std::string NomAffichable(const std::string& nom) {
+  if (g_utf8_validate(nom.data(), gssize(nom.size()), nullptr)) return nom;
+  gchar* utf8 = g_convert(nom.data(), gssize(nom.size()), "UTF-8", "ISO-8859-1", nullptr, nullptr, nullptr);
+  std::string r = utf8 ? utf8 : "";
+  g_free(utf8);
+  return r;
+}
+
 std::string ChoisirFichier(const TFileDialog& d, bool save, bool& ok) {
   const char* title = !d.Title.empty() ? d.Title.c_str() : save ? "Enregistrer" : "Ouvrir";
   GtkWidget* dlg = gtk_file_chooser_dialog_new(
@@ -169,7 +179,7 @@ std::string ChoisirFichier(const TFileDialog& d, bool save, bool& ok) {
   if (!d.InitialDir.empty()) gtk_file_chooser_set_current_folder(fc, d.InitialDir.c_str());
   if (!d.FileName.empty()) {
     if (d.FileName.find('/') != std::string::npos) gtk_file_chooser_set_filename(fc, d.FileName.c_str());
-    else if (save) gtk_file_chooser_set_current_name(fc, d.FileName.c_str());
+    else if (save) gtk_file_chooser_set_current_name(fc, NomAffichable(d.FileName).c_str());
   }
   std::string chosen;
   ok = gtk_dialog_run(GTK_DIALOG(dlg)) == GTK_RESPONSE_ACCEPT;
