@@ -25,10 +25,11 @@ public:
   void Terminer() { platform::Printer().EndDoc(); }
 };
 
-// The problem's name, centred on the page rather than on the grid. Its face
-// is whatever the canvas holds: the commands never choose one for it.
+// The problem's name, centred on the page rather than on the grid, in the
+// print face: a print must not look different for what was printed before.
 void ImprimerTitre(int32_t W) {
   platform::TCanvas& c = platform::Printer().Canvas();
+  c.Font.Name = PrtPolice;
   c.Font.Size = PrtFont_Taille_Pb;
   c.Font.Color = platform::clBlack;
   c.Font.Bold = false;
