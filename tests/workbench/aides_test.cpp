@@ -21,16 +21,7 @@ const char* const kDoublons = "Il y a des doublons dans les lignes, les secteurs
 // The example puzzle of the Wikipedia article "Sudoku" (image by Tim
 // Stellmach, public domain) and its solution. The puzzle is checked below to
 // fall to naked singles alone.
-const std::string kProbleme =
-    "53..7...."
-    "6..195..."
-    ".98....6."
-    "8...6...3"
-    "4..8.3..1"
-    "7...2...6"
-    ".6....28."
-    "...419..5"
-    "....8..79";
+const std::string kProbleme = kGrilleExemple;
 const std::string kSolution =
     "534678912"
     "672195348"
@@ -86,16 +77,8 @@ bool CurseurVisible() {
   return c.CoordX() == 0 && c.CoordY() == 0 && c.Img().Picture().Pixel(x, y) == platform::clBlack;
 }
 
-class Aides : public WorkbenchTest {
+class Aides : public AidesTest {
 protected:
-  void SetUp() override {
-    WorkbenchTest::SetUp();
-    StartForm();
-    // What these tests check holds whatever the menus' state; the default
-    // is assumed where a test does not say otherwise.
-    VerifSequentiels = true;
-    responder.shown.clear();
-  }
   void Cliquer(const char* item) { form->Menu(item).Click(); }
 };
 

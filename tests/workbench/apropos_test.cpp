@@ -129,18 +129,6 @@ void EcrirePng(const std::string& chemin, int w, int h, const std::vector<Pave>&
   cairo_surface_destroy(s);
 }
 
-bool Attendre(const std::function<bool()>& ok, int essais = 500) {
-  for (int i = 0; i < essais && !ok(); ++i) Pump(10);
-  return ok();
-}
-
-std::string Contenu(const std::string& chemin) {
-  std::ifstream in(chemin, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 constexpr TColor kRouge = 0x0000FF, kVert = 0x00FF00, kBleu = 0xFF0000, kJaune = 0x00FFFF;
 
 class APropos : public WorkbenchTest {
@@ -176,7 +164,7 @@ protected:
 
   // Waits for the timer to draw; then checks the frame and the five texts.
   void AttendreTextes(TForm2& d) {
-    ASSERT_TRUE(Attendre([&] { return !d.Timer1.Enabled(); })) << "the timer never ran";
+    ASSERT_TRUE(Attendre([&] { return !d.Timer1.Enabled(); }, 500)) << "the timer never ran";
     Pump(30);
     VerifierTextes(d);
   }
@@ -212,7 +200,7 @@ TEST_F(APropos, PicturesShownAtTheirSizeThenTheTimerDrawsTheTexts) {
         EXPECT_TRUE(Proche(avant.Pixel(85, 150), fond));
         EXPECT_GT(Ecarts(avant, TextesAttendus()[0], fond), 20);
       }
-      ASSERT_TRUE(Attendre([&] { return !d.Timer1.Enabled(); }));
+      ASSERT_TRUE(Attendre([&] { return !d.Timer1.Enabled(); }, 500));
       Pump(30);
       VerifierTextes(d);
 

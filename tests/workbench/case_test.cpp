@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kCase = 10;  // an ordinary cell, away from the start cursor of cell 0
 
-struct Contenu {
+struct ContenuCase {
   std::string afficher;
   std::string couleur;
   std::string ignorer;
@@ -131,7 +131,7 @@ protected:
 
   // Puts contents into the cell with the plain setters and draws it; the
   // flag and the undo ring start clean.
-  TCase& Preparer(const Contenu& k) {
+  TCase& Preparer(const ContenuCase& k) {
     TCase& c = *tabCase[kCase];
     c.SetAfficher(k.afficher);
     c.SetCouleurs(k.couleur.empty() ? Tout(k.afficher) : k.couleur);
@@ -143,7 +143,7 @@ protected:
     return c;
   }
 
-  TCase& Cliquer(const Contenu& k, int x, int y) {
+  TCase& Cliquer(const ContenuCase& k, int x, int y) {
     TCase& c = Preparer(k);
     c.Img().MouseDown(platform::mbLeft, 0, x, y);
     return c;
@@ -154,9 +154,9 @@ protected:
 // it must leave behind.
 struct Cas {
   std::string nom;
-  Contenu avant;
+  ContenuCase avant;
   std::function<void(TCase&)> op;
-  Contenu apres;
+  ContenuCase apres;
   bool modifie;
   std::string annulations;
   std::string barre;
@@ -197,7 +197,7 @@ TEST_F(Cellule, CandidatesAreDrawnInTheirPlacesAndColours) {
 
 TEST_F(Cellule, PlacedDigitIsBigInGivenOrPlacedColour) {
   const struct {
-    Contenu k;
+    ContenuCase k;
     platform::TColor voulue, absente;
   } cas[] = {
       {{"7", "", "", true}, platform::TColor(CouleurFixe), platform::TColor(CouleurGrand)},
@@ -502,8 +502,8 @@ TEST_F(Cellule, StrokeIsRedOnTheDiagonalUntilTheNextRedraw) {
 }
 
 TEST_F(Cellule, NonDigitCandidateOrCodeEndsTheDrawingWithAConversionError) {
-  const Contenu cas[] = {{"1a", "00", ""}, {"12", "x0", ""}};
-  for (const Contenu& k : cas) {
+  const ContenuCase cas[] = {{"1a", "00", ""}, {"12", "x0", ""}};
+  for (const ContenuCase& k : cas) {
     TCase& c = *tabCase[kCase];
     c.SetAfficher(k.afficher);
     c.SetCouleurs(k.couleur);

@@ -16,7 +16,7 @@ using platform::TColor;
 namespace {
 
 // User key codes of the default key settings.
-// (Backspace, Tab, X and + come with the harness.)
+// (Backspace, Tab, X and + are the harness's, shared with the undo tests.)
 constexpr uint16_t kGauche = 37, kHaut = 38, kDroite = 39, kBas = 40, kSuppr = 46, kSupprPad = 110;
 constexpr uint16_t kPlusPad = 107, kMoinsPad = 109;
 constexpr uint16_t kSurbrillance = 148, kNTuples = 186, kSlash = 191, kSlashPad = 111;

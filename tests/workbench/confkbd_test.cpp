@@ -58,52 +58,10 @@ const Destination kDestinations[36] = {
 const Codes kDefauts = {49, 50, 51, 222, 53, 189, 55, 56, 57, 48, 187, 8,   9,   37,  38,  39,  40,  46,
                         191, 88, 186, 148, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105, 107, 109, 111, 110};
 
-// The close box: the window manager's delete request, as GTK receives it.
-void FermerParLaCase(platform::TForm& dlg) {
-  GdkEvent* ev = gdk_event_new(GDK_DELETE);
-  ev->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(dlg.Window())));
-  ev->any.send_event = TRUE;
-  gtk_main_do_event(ev);
-  gdk_event_free(ev);
-}
-
 // The window loses, then regains, the keyboard focus, as around a message box.
 void PerdreEtReprendreLeFocus(platform::TForm& dlg) {
-  for (const gint16 entre : {0, 1}) {
-    GdkEvent* ev = gdk_event_new(GDK_FOCUS_CHANGE);
-    ev->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(dlg.Window())));
-    ev->focus_change.send_event = TRUE;
-    ev->focus_change.in = entre;
-    gtk_main_do_event(ev);
-    gdk_event_free(ev);
-  }
-}
-
-// A key pressed and released, as GTK receives it from the X server, sent to
-// the dialog alone (other tests share the display and its focus).
-void ToucheReelle(platform::TForm& dlg, guint keyval) {
-  GdkKeymapKey* cles = nullptr;
-  gint n = 0;
-  ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &cles, &n) && n > 0)
-      << gdk_keyval_name(keyval);
-  const GdkKeymapKey cle = cles[0];
-  g_free(cles);
-  for (const GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    GdkEvent* ev = gdk_event_new(type);
-    ev->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(dlg.Window())));
-    ev->key.send_event = TRUE;
-    ev->key.time = GDK_CURRENT_TIME;
-    ev->key.state = cle.level == 1 ? GDK_SHIFT_MASK : 0;
-    ev->key.keyval = keyval;
-    ev->key.hardware_keycode = guint16(cle.keycode);
-    ev->key.group = guint8(cle.group);
-    gchar texte[8] = {0};
-    g_unichar_to_utf8(gdk_keyval_to_unicode(keyval), texte);
-    ev->key.string = g_strdup(texte);
-    ev->key.length = gint(strlen(texte));
-    gtk_main_do_event(ev);
-    gdk_event_free(ev);
-  }
+  Focus(dlg, false);
+  Focus(dlg, true);
 }
 
 void Presser(platform::TForm& d, const Codes& codes) {
@@ -504,14 +462,14 @@ TEST_F(Apprentissage, LInviteEstEcriteEnGrand) {
 TEST_F(Apprentissage, DesFrappesReelles) {
   StartForm();
   Configurer([&](TForm4& d) {
-    ToucheReelle(d, GDK_KEY_o);
+    Touche(d, GDK_KEY_o);
     EXPECT_TRUE(PresencePave);
-    ToucheReelle(d, GDK_KEY_1);
+    Touche(d, GDK_KEY_1);
     EXPECT_EQ(d.Label2().Caption(), "49");
-    ToucheReelle(d, GDK_KEY_1);
-    ToucheReelle(d, GDK_KEY_Num_Lock);
-    ToucheReelle(d, GDK_KEY_a);
-    ToucheReelle(d, GDK_KEY_A);  // Shift+A: the same key
+    Touche(d, GDK_KEY_1);
+    Touche(d, GDK_KEY_Num_Lock);
+    Touche(d, GDK_KEY_a);
+    Touche(d, GDK_KEY_A);  // Shift+A: the same key
     EXPECT_EQ(d.Label1().Caption(), TabloInvites[2]);
   });
   EXPECT_EQ(p::touche1, 49);

@@ -17,18 +17,6 @@ using parametrage::ProblemeModifie;
 
 namespace {
 
-std::string Contenu(const std::string& chemin) {
-  std::ifstream in(chemin, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void Ecrire(const std::string& chemin, const std::string& texte) {
-  platform::ForceDirectories(platform::ExtractFilePath(chemin));
-  std::ofstream(chemin, std::ios::binary) << texte;
-}
-
 // The logical lines of the fixture: a given, a placed digit, candidates with
 // exclusions, an empty cell with an exclusion, empty cells, and a comment in
 // the form the comment command writes it (lines ended by CR LF, then LF).
@@ -61,24 +49,12 @@ std::string FixtureAvecFins(const std::string& fin) {
   return t;
 }
 
-// A problem file: the first cell lines given, the others empty, then the comment.
-std::string Probleme(std::vector<std::string> debut, const std::string& commentaire = "") {
-  debut.resize(81);
-  return Joindre(debut, "\n") + commentaire;
-}
-
 bool Actif(TForm1& f, const char* menu) { return f.Menu(menu).Enabled(); }
 
 }  // namespace
 
-class Fichiers : public WorkbenchTest {
+class Fichiers : public DossierProblemesTest {
 protected:
-  void SetUp() override {
-    WorkbenchTest::SetUp();
-    StartForm();
-    dossier = home.Path() + "/Documents/Sudokus/Problemes/";
-    platform::ForceDirectories(dossier);
-  }
   // Reads a problem file as Open does, through the handler dispatch.
   void Ouvrir(const std::string& chemin) {
     platform::Dispatch([&] { form->OuvrirProbleme(chemin); });
@@ -89,7 +65,6 @@ protected:
       if (s.kind == platform::ShownDialog::Error) e.push_back(s.text);
     return e;
   }
-  std::string dossier;
 };
 
 TEST_F(Fichiers, RoundTripKeepsTheFileByteForByte) {

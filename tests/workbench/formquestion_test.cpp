@@ -22,15 +22,6 @@ namespace {
 
 using Noms = std::vector<std::string>;
 
-GtkWidget* Trouver(TForm2& dlg, const std::string& nom) {
-  GList* enfants = gtk_container_get_children(GTK_CONTAINER(dlg.ClientArea().Handle()));
-  GtkWidget* trouve = nullptr;
-  for (GList* l = enfants; l && !trouve; l = l->next)
-    if (nom == gtk_widget_get_name(GTK_WIDGET(l->data))) trouve = GTK_WIDGET(l->data);
-  g_list_free(enfants);
-  return trouve;
-}
-
 std::set<GtkWidget*> Enfants(TForm2& dlg) {
   GList* enfants = gtk_container_get_children(GTK_CONTAINER(dlg.ClientArea().Handle()));
   std::set<GtkWidget*> s;
@@ -66,52 +57,8 @@ Noms CaptionsRadios(TForm2& dlg) {
 // What ends the dialog after the test has worked in it.
 enum class Fin { Ok, Annuler, CaseFermeture, Rien };
 
-// The close box: the window manager's delete request, as GTK receives it.
-void FermerParLaCase(TForm2& dlg) {
-  GdkEvent* ev = gdk_event_new(GDK_DELETE);
-  ev->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(dlg.Window())));
-  ev->any.send_event = TRUE;
-  gtk_main_do_event(ev);
-  gdk_event_free(ev);
-}
-
-// A key pressed and released, as GTK receives it from the X server, with the
-// hardware code that its key bindings look up. It is delivered to the dialog
-// alone: other tests share the display and its keyboard focus.
-void Touche(TForm2& dlg, guint keyval, guint modifiers = 0) {
-  GdkKeymapKey* cles = nullptr;
-  gint n = 0;
-  ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &cles, &n) && n > 0)
-      << gdk_keyval_name(keyval);
-  const GdkKeymapKey cle = cles[0];
-  g_free(cles);
-  if (cle.level == 1) modifiers |= GDK_SHIFT_MASK;
-  for (const GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    GdkEvent* ev = gdk_event_new(type);
-    ev->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(dlg.Window())));
-    ev->key.send_event = TRUE;
-    ev->key.time = GDK_CURRENT_TIME;
-    ev->key.state = modifiers;
-    ev->key.keyval = keyval;
-    ev->key.hardware_keycode = guint16(cle.keycode);
-    ev->key.group = guint8(cle.group);
-    gchar texte[8] = {0};
-    if (!(modifiers & GDK_CONTROL_MASK)) g_unichar_to_utf8(gdk_keyval_to_unicode(keyval), texte);
-    ev->key.string = g_strdup(texte);
-    ev->key.length = gint(strlen(texte));
-    gtk_main_do_event(ev);
-    gdk_event_free(ev);
-  }
-}
-
 void Taper(TForm2& dlg, const std::string& texte) {
   for (const char c : texte) Touche(dlg, gdk_unicode_to_keyval(gunichar(c)));
-}
-
-// Waits, handling events, until `ok` holds (at most a few seconds).
-bool Attendre(const std::function<bool()>& ok) {
-  for (int i = 0; i < 300 && !ok(); ++i) Pump(10);
-  return ok();
 }
 
 struct Conduite {
@@ -588,17 +535,6 @@ TEST_F(FormQuestion, ChiffresAuClavierEtOkParEntree) {
   EXPECT_EQ(ChiffresASelectionner, (std::array<bool, 9>{false, false, false, false, true, false, false, false, false}));
   EXPECT_TRUE(ChiffresDoiventEtreSeuls);
   AttendreSeulsBoutons(dlg);
-}
-
-// The focus leaving the window and coming back, as GTK receives it from the
-// X server (delivered to this window alone: other tests share the display).
-void Focus(TForm2& dlg, bool entre) {
-  GdkEvent* ev = gdk_event_new(GDK_FOCUS_CHANGE);
-  ev->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(dlg.Window())));
-  ev->focus_change.send_event = TRUE;
-  ev->focus_change.in = entre;
-  gtk_main_do_event(ev);
-  gdk_event_free(ev);
 }
 
 TEST_F(FormQuestion, UneSecondeActivationNeConstruitRien) {

@@ -122,6 +122,15 @@ std::string GridOf() {
   return g;
 }
 
+void AidesTest::SetUp() {
+  WorkbenchTest::SetUp();
+  StartForm();
+  // What these tests check holds whatever the menus' state; the default
+  // is assumed where a test does not say otherwise.
+  parametrage::VerifSequentiels = true;
+  responder.shown.clear();
+}
+
 void DossierProblemesTest::SetUp() {
   WorkbenchTest::SetUp();
   StartForm();
@@ -273,6 +282,15 @@ void FermerParLaCase(platform::TForm& f) {
   ev->any.send_event = TRUE;
   gtk_main_do_event(ev);
   gdk_event_free(ev);
+}
+
+GtkWidget* Trouver(platform::TForm& f, const std::string& nom) {
+  GList* enfants = gtk_container_get_children(GTK_CONTAINER(f.ClientArea().Handle()));
+  GtkWidget* trouve = nullptr;
+  for (GList* l = enfants; l && !trouve; l = l->next)
+    if (nom == gtk_widget_get_name(GTK_WIDGET(l->data))) trouve = GTK_WIDGET(l->data);
+  g_list_free(enfants);
+  return trouve;
 }
 
 }  // namespace harness

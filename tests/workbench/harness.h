@@ -65,6 +65,26 @@ void LoadGivens(const std::string& grid);
 // The one-character text of each cell, '.' for any other; for readable asserts.
 std::string GridOf();
 
+// The solving-aid tests: a started window, no box shown yet, and the
+// sequential guard on.
+class AidesTest : public WorkbenchTest {
+protected:
+  void SetUp() override;
+};
+
+// A valid puzzle of 30 givens, row by row ('.' empty): the example puzzle of
+// the Wikipedia article "Sudoku" (image by Tim Stellmach, public domain).
+inline constexpr char kGrilleExemple[] =
+    "53..7...."
+    "6..195..."
+    ".98....6."
+    "8...6...3"
+    "4..8.3..1"
+    "7...2...6"
+    ".6....28."
+    "...419..5"
+    "....8..79";
+
 // The problem-file tests: a started window and an existing problem folder,
 // with the modal-form hook a test may set always taken down again.
 class DossierProblemesTest : public WorkbenchTest {
@@ -96,6 +116,7 @@ constexpr uint16_t kBksp = 8, kTab = 9, kX = 88, kPlus = 187;
 // Main-keyboard digit d as the default settings know it (4 and 6 are not 52 and 54).
 uint16_t Chiffre(int d);
 
+// Cell n itself, not a copy: the tests set it and read its picture in place.
 TCase& Case(int n);
 // Sets a cell's digits and exclusions (and colour codes when given), then redraws it.
 void Remplir(int n, const std::string& afficher, const std::string& ignorer = "",
@@ -124,5 +145,9 @@ void Touche(platform::TForm& f, guint keyval, guint modifiers = 0);
 void Focus(platform::TForm& f, bool entre);
 // The close box: the window manager's delete request.
 void FermerParLaCase(platform::TForm& f);
+
+// The control of this name among those put straight on the form's client
+// area (where the forms add their run-time controls); null when none is.
+GtkWidget* Trouver(platform::TForm& f, const std::string& nom);
 
 }  // namespace harness

@@ -17,51 +17,17 @@ using platform::ShownDialog;
 
 namespace {
 
-std::string Contenu(const std::string& chemin) {
-  std::ifstream in(chemin, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void Ecrire(const std::string& chemin, const std::string& texte) {
-  platform::ForceDirectories(platform::ExtractFilePath(chemin));
-  std::ofstream(chemin, std::ios::binary) << texte;
-}
-
-std::vector<std::string> Fichiers(const std::string& dossier) {
-  std::vector<std::string> n;
-  for (const auto& e : platform::FindFiles(dossier, "*")) n.push_back(e.Name);
-  std::sort(n.begin(), n.end());
-  return n;
-}
-
 // Snapshot i of the fixtures holds the digit i in cell 1: its content tells
 // which snapshot a file was.
 std::string Cliche(int i) { return "5i\n" + std::to_string(i) + "\n"; }
 
-GtkWidget* Controle(platform::TForm& f, const std::string& nom) {
-  GList* enfants = gtk_container_get_children(GTK_CONTAINER(f.ClientArea().Handle()));
-  GtkWidget* trouve = nullptr;
-  for (GList* l = enfants; l; l = l->next)
-    if (nom == gtk_widget_get_name(GTK_WIDGET(l->data))) trouve = GTK_WIDGET(l->data);
-  g_list_free(enfants);
-  return trouve;
-}
-
 }  // namespace
 
-class Instantanes : public WorkbenchTest {
+class Instantanes : public DossierProblemesTest {
 protected:
   void SetUp() override {
-    WorkbenchTest::SetUp();
-    StartForm();
-    dossier = home.Path() + "/Documents/Sudokus/Problemes/";
+    DossierProblemesTest::SetUp();
     Ecrire(dossier + "grille.sdq", "5i\n\n");
-  }
-  void TearDown() override {
-    platform::SetModalFormHook(nullptr);
-    WorkbenchTest::TearDown();
   }
   // The problem opened, with snapshots of these numbers on disk.
   void Preparer(const std::vector<int>& numeros) {
@@ -85,12 +51,12 @@ protected:
       if (mode) *mode = q.Tag;
       for (int i = 0; i < 9; ++i) {
         const std::string suffixe = std::to_string(i);
-        if (GtkWidget* r = Controle(q, "BtRadio_" + suffixe)) {
+        if (GtkWidget* r = Trouver(q, "BtRadio_" + suffixe)) {
           platform::TRadioButton b(r);
           offerts.push_back(b.Caption());
           if (std::find(choix.begin(), choix.end(), b.Caption()) != choix.end()) b.SetChecked(true);
         }
-        if (GtkWidget* c = Controle(q, "BtCase_" + suffixe)) {
+        if (GtkWidget* c = Trouver(q, "BtCase_" + suffixe)) {
           platform::TCheckBox b(c);
           offerts.push_back(b.Caption());
           if (std::find(choix.begin(), choix.end(), b.Caption()) != choix.end()) b.SetChecked(true);
@@ -103,7 +69,6 @@ protected:
     platform::SetModalFormHook(nullptr);
     return offerts;
   }
-  std::string dossier;
 };
 
 TEST_F(Instantanes, TakingOneWritesTheNextNumberAndTellsIt) {

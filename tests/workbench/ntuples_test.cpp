@@ -124,15 +124,8 @@ CasRegion CasNomme(const std::string& nom) {
   return CasDeRegions().front();
 }
 
-class NTuplesTest : public WorkbenchTest {
+class NTuplesTest : public AidesTest {
 protected:
-  void SetUp() override {
-    WorkbenchTest::SetUp();
-    StartForm();
-    VerifSequentiels = true;
-    responder.shown.clear();
-  }
-
   void Preparer(const CasRegion& k) {
     Charger(k.grille);
     for (const auto& [n, ign] : k.exclusions) tabCase[size_t(n)]->SetIgnorer(ign);

@@ -63,43 +63,6 @@ Reglages Releve() {
   return r;
 }
 
-// A key pressed and released, as GTK receives it from the X server, delivered
-// to the dialog alone: other tests share the display and its keyboard focus.
-void Touche(TForm3& dlg, guint keyval, guint modifiers = 0) {
-  GdkKeymapKey* cles = nullptr;
-  gint n = 0;
-  ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &cles, &n) && n > 0);
-  const GdkKeymapKey cle = cles[0];
-  g_free(cles);
-  if (cle.level == 1) modifiers |= GDK_SHIFT_MASK;
-  for (const GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    GdkEvent* ev = gdk_event_new(type);
-    ev->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(dlg.Window())));
-    ev->key.send_event = TRUE;
-    ev->key.time = GDK_CURRENT_TIME;
-    ev->key.state = modifiers;
-    ev->key.keyval = keyval;
-    ev->key.hardware_keycode = guint16(cle.keycode);
-    ev->key.group = guint8(cle.group);
-    gchar texte[8] = {0};
-    g_unichar_to_utf8(gdk_keyval_to_unicode(keyval), texte);
-    ev->key.string = g_strdup(texte);
-    ev->key.length = gint(strlen(texte));
-    gtk_main_do_event(ev);
-    gdk_event_free(ev);
-  }
-}
-
-// The window gets the keyboard focus, as GTK hears it from the X server.
-void FocusFenetre(TForm3& dlg) {
-  GdkEvent* ev = gdk_event_new(GDK_FOCUS_CHANGE);
-  ev->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(dlg.Window())));
-  ev->focus_change.send_event = TRUE;
-  ev->focus_change.in = TRUE;
-  gtk_main_do_event(ev);
-  gdk_event_free(ev);
-}
-
 // A double click on an image control, as GTK receives it from the X server:
 // two presses, then the double press.
 void DoubleClic(platform::TImage& img) {
@@ -121,7 +84,7 @@ void DoubleClic(platform::TImage& img) {
 // with Tab.
 void Saisir(TForm3& dlg, const std::string& champ, const std::string& texte) {
   platform::TEdit e = dlg.Champ(champ);
-  FocusFenetre(dlg);
+  Focus(dlg, true);
   gtk_widget_grab_focus(e.Handle());
   e.SetText("");
   // No event loop in between: the display's own focus changes, which other
@@ -671,7 +634,7 @@ TEST_F(Preferences, TabVisitsTheControlsInTheirOrder) {
   Demarrer();
   std::vector<std::string> visites;
   Ouvrir([&visites](TForm3& d) {
-    FocusFenetre(d);
+    Focus(d, true);
     gtk_widget_grab_focus(d.btAnnuler().Handle());
     for (int i = 0; i < 34; ++i) {
       Touche(d, GDK_Tab);

@@ -25,34 +25,6 @@ using platform::ShownDialog;
 
 namespace {
 
-std::string Contenu(const std::string& chemin) {
-  std::ifstream in(chemin, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void Ecrire(const std::string& chemin, const std::string& texte) {
-  platform::ForceDirectories(platform::ExtractFilePath(chemin));
-  std::ofstream(chemin, std::ios::binary) << texte;
-}
-
-// A problem file: the first cell lines given, the others empty, then the comment.
-std::string Probleme(std::vector<std::string> debut, const std::string& commentaire = "") {
-  debut.resize(81);
-  std::string t;
-  for (const std::string& l : debut) t += l + "\n";
-  return t + commentaire;
-}
-
-// The names in a folder, sorted.
-std::vector<std::string> Fichiers(const std::string& dossier) {
-  std::vector<std::string> n;
-  for (const auto& e : platform::FindFiles(dossier, "*")) n.push_back(e.Name);
-  std::sort(n.begin(), n.end());
-  return n;
-}
-
 void Saisir(size_t n, int chiffre) { tabCase[n]->AddChar(uint16_t(parametrage::IntTouche0 + chiffre)); }
 
 bool MenusProblemeActifs(TForm1& f) {
@@ -63,31 +35,12 @@ bool MenusProblemeInactifs(TForm1& f) {
 }
 
 // A valid grid of 30 digits, row by row ('.' empty).
-const char* const Trente =
-    "53..7...."
-    "6..195..."
-    ".98....6."
-    "8...6...3"
-    "4..8.3..1"
-    "7...2...6"
-    ".6....28."
-    "...419..5"
-    "....8..79";
+const char* const Trente = kGrilleExemple;
 
 }  // namespace
 
-class Problemes : public WorkbenchTest {
+class Problemes : public DossierProblemesTest {
 protected:
-  void SetUp() override {
-    WorkbenchTest::SetUp();
-    StartForm();
-    dossier = home.Path() + "/Documents/Sudokus/Problemes/";
-    platform::ForceDirectories(dossier);
-  }
-  void TearDown() override {
-    platform::SetModalFormHook(nullptr);
-    WorkbenchTest::TearDown();
-  }
   // Chooses a menu item as the user does; its handler runs through the dispatch.
   void Cliquer(const char* menu) {
     form->Menu(menu).Click();
@@ -135,7 +88,6 @@ protected:
     platform::SetModalFormHook(nullptr);
     return montrees;
   }
-  std::string dossier;
 };
 
 TEST_F(Problemes, NewAsksOnlyWhenChangedAndGoesOnOnlyWhenTheChangesAreSavedOrDropped) {

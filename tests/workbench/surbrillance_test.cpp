@@ -24,25 +24,7 @@ GtkWidget* Trouver(GtkWidget* w, const std::string& nom) {
 }
 
 // Ctrl+P as GTK receives it from the X server, to the main window alone.
-void CtrlP(GtkWidget* fenetre) {
-  GdkKeymapKey* cles = nullptr;
-  gint n = 0;
-  ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), GDK_KEY_p, &cles, &n) && n > 0);
-  const guint16 code = guint16(cles[0].keycode);
-  g_free(cles);
-  for (const GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    GdkEvent* ev = gdk_event_new(type);
-    ev->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(fenetre)));
-    ev->key.send_event = TRUE;
-    ev->key.time = GDK_CURRENT_TIME;
-    ev->key.state = GDK_CONTROL_MASK;
-    ev->key.keyval = GDK_KEY_p;
-    ev->key.hardware_keycode = code;
-    ev->key.string = g_strdup("");
-    gtk_main_do_event(ev);
-    gdk_event_free(ev);
-  }
-}
+void CtrlP(GtkWidget* fenetre) { Touche(fenetre, GDK_KEY_p, GDK_CONTROL_MASK); }
 
 struct Choix {
   std::string chiffres;  // the digits ticked

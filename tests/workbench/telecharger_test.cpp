@@ -27,18 +27,6 @@ const std::string kGrille = "530070000600195000098000060800060003400803001700020
 
 std::string Fixture(const std::string& nom) { return std::string(LIRENOT_FIXTURES) + "/" + nom; }
 
-std::string Contenu(const std::string& chemin) {
-  std::ifstream in(chemin, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void Ecrire(const std::string& chemin, const std::string& texte) {
-  platform::ForceDirectories(platform::ExtractFilePath(chemin));
-  std::ofstream(chemin, std::ios::binary) << texte;
-}
-
 // Is the library still mapped in this process?
 bool Charge(const std::string& chemin) {
   void* h = dlopen(chemin.c_str(), RTLD_LAZY | RTLD_NOLOAD);
@@ -93,23 +81,12 @@ bool CurseurVisible() {
   return c.CoordX() == 0 && c.CoordY() == 0 && c.Img().Picture().Pixel(x, y) == platform::clBlack;
 }
 
-bool CouleurDans(TCase& c, platform::TColor couleur) {
-  const platform::TPicture& p = c.Img().Picture();
-  for (int y = 0; y < p.Height(); ++y)
-    for (int x = 0; x < p.Width(); ++x)
-      if (p.Pixel(x, y) == couleur) return true;
-  return false;
-}
-
 }  // namespace
 
-class Telecharger : public WorkbenchTest {
+class Telecharger : public DossierProblemesTest {
 protected:
   void SetUp() override {
-    WorkbenchTest::SetUp();
-    StartForm();
-    dossier = home.Path() + "/Documents/Sudokus/Problemes/";
-    platform::ForceDirectories(dossier);
+    DossierProblemesTest::SetUp();
     // The program's folder of the test binary is shared: the special
     // browser, when a test wants one, lives in a folder of the test's own.
     DossierApplication = home.Path() + "/mes programmes/";
@@ -162,7 +139,7 @@ protected:
     chmod(chemin.c_str(), executable ? 0755 : 0644);
   }
 
-  std::string dossier, transfert;
+  std::string transfert;
 };
 
 TEST_F(Telecharger, EachSiteOfTheTableGivesItsGridSavedAsANewProblem) {
