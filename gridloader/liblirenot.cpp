@@ -48,7 +48,8 @@ bool suite(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // Where to cut a text of which only `garde` bytes fit: not inside a UTF-8
 // character, so that a shortened "Numéro" does not leave half an "é" in the
-// name the user is offered. Bytes that are not UTF-8 are cut where they fall.
+// name the user is offered. A page in a one-byte encoding may lose up to
+// three more bytes where its bytes happen to look like a UTF-8 sequence.
 Position coupure(const Nom& nom, Position garde) {
   if (!suite(nom.octet(garde))) return garde;
   for (Position k = 1; k <= 3 && garde - k >= 0; ++k) {
