@@ -352,7 +352,11 @@ const char kOnExit[] = "platform-on-exit";
 gboolean EditFocusOut(GtkWidget* w, GdkEventFocus*, gpointer) {
   // A window taken off the screen loses its focus too; that is no exit from
   // the field into the rest of the window.
-  if (!gtk_widget_get_mapped(gtk_widget_get_toplevel(w))) return FALSE;
+  GtkWidget* fenetre = gtk_widget_get_toplevel(w);
+  if (!gtk_widget_get_mapped(fenetre)) return FALSE;
+  // Nor is another window taking the focus: the field stays the window's
+  // focus then, whereas a move inside the window takes it from the field.
+  if (GTK_IS_WINDOW(fenetre) && gtk_window_get_focus(GTK_WINDOW(fenetre)) == w) return FALSE;
   auto h = HandlerOf<std::function<void()>>(w, kOnExit);
   if (h) Dispatch(h);
   return FALSE;  // the entry must see its focus leave too

@@ -55,6 +55,7 @@ int32_t TailleGrille(int32_t c) { return 9 * c + Bord(c) + 6 * Etroit(c) + 2 * L
 
 int32_t DimCasePourLargeur(int32_t W) {
   if (W < LargeurFormMini) W = LargeurFormMini;
+  if (W > LargeurFormMaxi) W = LargeurFormMaxi;
   const int32_t P = W * PcentPanel1SurForm / 100;
   const int32_t c0 = P * PcentDimCaseDurPanel1 / 100;
   const int32_t G0 = TailleGrille(c0);
@@ -362,6 +363,7 @@ void TForm3::txtTailleFenetreExit() {
 void TForm3::RecalculerDimCase() {
   int32_t W = StrToInt(Champ("txtTailleFenetre").Text());
   if (W < LargeurFormMini) W = LargeurFormMini;
+  if (W > LargeurFormMaxi) W = LargeurFormMaxi;
   const int32_t c = DimCasePourLargeur(W);
   DimCase = c;
   dimBord = Bord(c);

@@ -37,6 +37,9 @@ int32_t TailleGrille(int32_t c);
 int32_t DimCasePourLargeur(int32_t W);
 // Narrower windows hold no usable grid: a smaller width is taken as this one.
 constexpr int32_t LargeurFormMini = 93;
+// Wider than any screen, and the 81 cell pictures would no longer fit in
+// memory (nor the sizes in 32 bits): a larger width is taken as this one.
+constexpr int32_t LargeurFormMaxi = 4000;
 
 // "$" and the value in upper-case hexadecimal, at least six digits; a
 // negative value shows its 32-bit pattern.

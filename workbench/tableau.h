@@ -119,6 +119,14 @@ void PositionPetitChiffre(int32_t d, int32_t w, int32_t h, int32_t x0, int32_t y
 std::array<TRect, 20> BarresDeLaGrille(int32_t Mg, int32_t Mh);
 }  // namespace impression
 
+// The names of the current problem, kept before a command renames it, so
+// that a failed write can leave it as it was.
+struct NomsDuProbleme {
+  NomsDuProbleme();
+  void Restaurer(TForm1& f) const;
+  std::string base, aTraiter, nom, chemin, titre;
+};
+
 // Gives the cursor, at its start, to the first cell that is not a given.
 void PlacerCurseurPremiereCaseLibre();
 

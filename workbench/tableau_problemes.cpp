@@ -78,6 +78,10 @@ void TForm1::MenuOuvrirClick() {
   }
   OD1.Filter = FiltreSudoku;
   OD1.DefaultExt = "*.sdq";
+  // The dialog is shared with the download command: what it left there
+  // (a page's path, its own title) would take the dialog elsewhere.
+  OD1.Title = "";
+  OD1.FileName = "";
   OD1.InitialDir = CheminProblemes.empty() ? DossierProblemesParDefaut() : CheminProblemes;
   if (!OD1.Execute()) return;
   if (!platform::FileExists(OD1.FileName)) {
@@ -87,12 +91,23 @@ void TForm1::MenuOuvrirClick() {
   OuvrirProbleme(OD1.FileName);
 }
 
+NomsDuProbleme::NomsDuProbleme()
+    : base(NomFichierDeBase), aTraiter(NomFichierATraiter), nom(NomProbleme), chemin(CheminProblemes),
+      titre(Form1 ? Form1->Caption() : std::string()) {}
+
+void NomsDuProbleme::Restaurer(TForm1& f) const {
+  NomFichierDeBase = base;
+  NomFichierATraiter = aTraiter;
+  NomProbleme = nom;
+  CheminProblemes = chemin;
+  f.SetCaption(titre);
+}
+
 bool TForm1::Enregistrer() {
   if (NomFichierDeBase.empty() || CorrectionDemandee) {
     if (!CntlCasesOntUnSeulChiffre()) return false;
     if (!CntlPasDoublonsChiffres()) return false;
-    const std::string base = NomFichierDeBase, aTraiter = NomFichierATraiter, nom = NomProbleme;
-    const std::string chemin = CheminProblemes, titre = Caption();
+    const NomsDuProbleme avant;
     if (NomFichierDeBase.empty() && !DemanderNomFichier("")) return false;
     std::array<bool, 81> fixes;
     for (size_t n = 0; n < 81; ++n) {
@@ -111,11 +126,7 @@ bool TForm1::Enregistrer() {
         tabCase[n]->fonctionAfficher();
       }
       tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOn);
-      NomFichierDeBase = base;
-      NomFichierATraiter = aTraiter;
-      NomProbleme = nom;
-      CheminProblemes = chemin;
-      SetCaption(titre);
+      avant.Restaurer(*this);
       throw;
     }
     CptSdqi().SetCaption("0");
@@ -187,6 +198,7 @@ void TForm1::MenuEnregSousClick() {
   const std::string ancienNom = ExtractNomProbleme(ancien);
   const std::string ancienDossier = platform::ExtractFilePath(ancien);
   const int32_t n = CompterInstantanes(ancienDossier, ancienNom, ancienNom + "_*.*");
+  const NomsDuProbleme avant;
   if (!DemanderNomFichier("")) return;
   if (NomFichierDeBase == ancien || platform::SameFile(NomFichierDeBase, ancien)) return;
 
@@ -200,6 +212,8 @@ void TForm1::MenuEnregSousClick() {
   for (int32_t i = 1; i <= n; ++i) {
     const std::string de = NomInstantane(ancienDossier, ancienNom, i);
     const std::string vers = NomInstantane(nouveauDossier, NomProbleme, i);
+    // The same problem name in the same folder: the snapshots are already there.
+    if (platform::SameFile(de, vers)) continue;
     if (platform::CopyFile(de, vers)) copies.push_back(i);
     else if (platform::FileExists(de)) echecs += "\n" + vers;
   }
@@ -207,6 +221,8 @@ void TForm1::MenuEnregSousClick() {
     if (problemeCopie) platform::DeleteFile(ancien);
     for (const int32_t i : copies) platform::DeleteFile(NomInstantane(ancienDossier, ancienNom, i));
   }
+  // Without its problem file under the new name, the problem stays the old one.
+  if (!problemeCopie) avant.Restaurer(*this);
   if (!echecs.empty())
     throw platform::EInOutError("Ces fichiers n'ont pas pu être écrits, les originaux sont gardés :" + echecs);
 }

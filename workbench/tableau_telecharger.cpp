@@ -155,11 +155,21 @@ void TForm1::MenuTelechargerClick() {
   // The name comes from the page: it may name a file, never a folder.
   for (char& c : nom)
     if (c == '/') c = '-';
+  const NomsDuProbleme avant;
   if (!DemanderNomFichier(nom)) return;
 
   // The former problem's comment does not belong to this one.
+  const std::string commentaire = MemoireMemo;
   MemoireMemo = "";
-  EnregistrerFichier();
+  try {
+    EnregistrerFichier();
+  } catch (...) {
+    // Nothing was written: the new grid stays on screen unsaved, and the
+    // names are not left pointing at a file that does not exist.
+    avant.Restaurer(*this);
+    MemoireMemo = commentaire;
+    throw;
+  }
   CptSdqi().SetCaption("0");
 
   tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOff);

@@ -203,7 +203,15 @@ TEST(Disposition, CellSizeFollowsTheWindowWidth) {
       {700, 69, 651}, {800, 79, 750}, {1000, 99, 935},
       // Narrower windows hold no usable grid: they get the narrowest one's cells.
       {93, 10, 92}, {50, 10, 92}, {0, 10, 92}, {-400, 10, 92},
+      // Wider ones, up to those whose sizes would not fit in 32 bits, get the
+      // widest one's cells.
+      {4000, DimCasePourLargeur(4000), TailleGrille(DimCasePourLargeur(4000))},
+      {100000, DimCasePourLargeur(4000), TailleGrille(DimCasePourLargeur(4000))},
+      {23860930, DimCasePourLargeur(4000), TailleGrille(DimCasePourLargeur(4000))},
+      {2147483647, DimCasePourLargeur(4000), TailleGrille(DimCasePourLargeur(4000))},
   };
+  EXPECT_GT(DimCasePourLargeur(4000), 300);
+  EXPECT_LT(TailleGrille(DimCasePourLargeur(4000)), 4000);
   for (const auto& k : cas) {
     EXPECT_EQ(DimCasePourLargeur(k.W), k.c) << k.W;
     EXPECT_EQ(TailleGrille(k.c), k.G) << k.W;
@@ -452,6 +460,15 @@ TEST_F(Preferences, TypedColoursAreNormalisedAndCommitted) {
       EXPECT_EQ(d.ChampCouleur(9).Text(), faux);
       EXPECT_EQ(d.Echantillon(9).Picture().Pixel(3, 3), 0u) << faux;
     }
+    // Another window taking the focus is no exit from the field.
+    repondeur.shown.clear();
+    platform::TEdit e = d.ChampCouleur(9);
+    Focus(d, true);
+    gtk_widget_grab_focus(e.Handle());
+    e.SetText("rouge");
+    Focus(d, false);
+    EXPECT_TRUE(repondeur.shown.empty());
+    Focus(d, true);
     d.ChampCouleur(9).SetText("$000000");
     d.btOk().Click();
   });
