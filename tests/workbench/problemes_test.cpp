@@ -499,6 +499,10 @@ TEST_F(Problemes, SaveAsWhoseCopyFailsKeepsTheOldFilesAndSaysSo) {
   EXPECT_NE(erreurs[0].text.find(home.Path() + "/absent/b_1.sdqi"), std::string::npos) << erreurs[0].text;
   EXPECT_TRUE(platform::FileExists(dossier + "a.sdq"));
   EXPECT_TRUE(platform::FileExists(dossier + "a_1.sdqi"));
+  // Without its file under the new name, the problem is still the old one.
+  EXPECT_EQ(NomFichierDeBase, dossier + "a.sdq");
+  EXPECT_EQ(NomProbleme, "a");
+  EXPECT_EQ(form->Caption(), "Sudoku : a");
 }
 
 TEST_F(Problemes, CommentGoesIntoTheSavedFileUnderTheCellsOnDisk) {

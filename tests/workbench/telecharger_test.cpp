@@ -321,6 +321,35 @@ TEST_F(Telecharger, SaveDialogCancelledLeavesTheNewGridUnsavedUnderTheFormerName
   EXPECT_EQ(platform::FindFiles(dossier, "*").size(), 1u);
 }
 
+TEST_F(Telecharger, AFailedWriteKeepsTheFormerNamesAndOpenStartsInItsOwnFolder) {
+  ProblemeAncien();
+  responder.answers = {mrNo};
+  // The name chosen lies in a "folder" that is a file: nothing can be written.
+  home.WriteFile("bouche", "x");
+  responder.files = {Fixture("esudoku.html"), home.Path() + "/bouche/nouveau.sdq"};
+  Lancer();
+  ASSERT_EQ(DeType(ShownDialog::Error).size(), 1u);
+  EXPECT_EQ(GridOf().substr(0, 9), "53..7....");  // the new grid stays, unsaved
+  EXPECT_TRUE(ProblemeModifie);
+  EXPECT_EQ(NomFichierDeBase, dossier + "ancien.sdq");
+  EXPECT_EQ(NomProbleme, "ancien");
+  EXPECT_EQ(CheminProblemes, dossier);
+  EXPECT_EQ(form->Caption(), "Sudoku : ancien");
+  EXPECT_EQ(MemoireMemo, "vieux commentaire\r\n");
+
+  // The open dialog the page was chosen in starts in the problems' folder
+  // again, with neither the page's name nor its title.
+  responder.shown.clear();
+  responder.answers = {mrNo};
+  form->Menu("MenuOuvrir").Click();
+  Pump(5);
+  const auto d = DeType(ShownDialog::OpenFile);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].initialDir, dossier);
+  EXPECT_EQ(d[0].fileName, "");
+  EXPECT_NE(d[0].title, "Ouvrir le fichier code source de la page");
+}
+
 // The echo loader answers with the site title: each title below is the very
 // reply the command receives.
 TEST_F(Telecharger, EveryCellOfTheReplyIsTakenAsItStands) {
