@@ -165,9 +165,9 @@ protected:
 
   // Runs a print command, waits for its job to leave the queue and
   // rasterises what the driver wrote.
-  std::unique_ptr<Page> Imprimer(void (TForm1::*commande)()) {
+  std::unique_ptr<Page> Imprimer(void (*commande)(TForm1&)) {
     const EtatJobs avant = Jobs(queue_);
-    (form->*commande)();
+    commande(*form);
     const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     EtatJobs apres = Jobs(queue_);
     while ((apres.total == avant.total || apres.actifs > 0) && std::chrono::steady_clock::now() < fin) {
@@ -256,7 +256,7 @@ protected:
 };
 
 TEST_F(Impression, TelQuelPrintsGivensBlackPlacedDigitsGreenCandidatesBlue) {
-  auto page = Imprimer(&TForm1::MenuImpressionTelQuelClick);
+  auto page = Imprimer([](TForm1& f) { f.MenuImpressionTelQuelClick(); });
   ASSERT_TRUE(page);
   EXPECT_EQ(imprimante.PrintDialogs(), 1);
   const Page& p = *page;
@@ -284,7 +284,7 @@ TEST_F(Impression, TelQuelPrintsGivensBlackPlacedDigitsGreenCandidatesBlue) {
 }
 
 TEST_F(Impression, OriginePrintsTheGivensOnly) {
-  auto page = Imprimer(&TForm1::MenuImpressionOrigineClick);
+  auto page = Imprimer([](TForm1& f) { f.MenuImpressionOrigineClick(); });
   ASSERT_TRUE(page);
   const Page& p = *page;
   VerifierGrille(p);
@@ -296,7 +296,7 @@ TEST_F(Impression, OriginePrintsTheGivensOnly) {
 
 TEST_F(Impression, ViergePrintsTheBarsAlone) {
   NomFichierDeBase.clear();  // a blank grid needs no saved problem
-  auto page = Imprimer(&TForm1::MenuImpressionViergeClick);
+  auto page = Imprimer([](TForm1& f) { f.MenuImpressionViergeClick(); });
   ASSERT_TRUE(page);
   const Page& p = *page;
   VerifierGrille(p);
@@ -345,7 +345,7 @@ TEST_F(Impression, AQueueThatCannotPrintEndsInTheErrorBox) {
   EXPECT_EQ(Jobs(queue_).total, avant.total);
   // The next print to a good queue goes through.
   imprimante.queue = queue_;
-  EXPECT_TRUE(Imprimer(&TForm1::MenuImpressionViergeClick));
+  EXPECT_TRUE(Imprimer([](TForm1& f) { f.MenuImpressionViergeClick(); }));
 }
 
 TEST_F(Impression, APageThatFailsMidwayIsDroppedNotSubmitted) {
@@ -359,7 +359,7 @@ TEST_F(Impression, APageThatFailsMidwayIsDroppedNotSubmitted) {
   EXPECT_FALSE(platform::Printer().Printing());
   EXPECT_EQ(Jobs(queue_).total, avant.total);
   tabCase[30]->SetAfficher("");
-  EXPECT_TRUE(Imprimer(&TForm1::MenuImpressionTelQuelClick));
+  EXPECT_TRUE(Imprimer([](TForm1& f) { f.MenuImpressionTelQuelClick(); }));
 }
 
 }  // namespace
