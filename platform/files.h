@@ -44,7 +44,11 @@ std::string ReadFileBytes(const std::string& path);
 // Makes `text` the whole content of the file `path`: it is written into a new
 // file of the same folder, which then takes the place of the old one, so that
 // a write that fails leaves the old file as it was and no half-written one.
-// A replaced file keeps its permissions. Throws EInOutError naming the file.
+// A file the user may not write is refused, not replaced; a replaced file
+// keeps its permissions, and its owner and group where the system allows. A
+// link, even one to a file not there yet, is written through and stays a
+// link. Hidden temporary files left by an earlier write of the same file
+// that was cut short are removed. Throws EInOutError naming the file.
 void WriteTextFile(const std::string& path, const std::string& text);
 
 // Copies a file whole, replacing `to` as WriteTextFile does; false when it
