@@ -53,6 +53,14 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext) {
   return path.substr(0, path.size() - (name.size() - p)) + ext;
 }
 
+std::string ExpandFileName(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char* dossier = g_get_current_dir();
+  const std::string entier = IncludeTrailingPathDelimiter(dossier) + path;
+  g_free(dossier);
+  return entier;
+}
+
 bool FileExists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -496,7 +496,8 @@ TEST_F(Problemes, SaveAsWhoseCopyFailsKeepsTheOldFilesAndSaysSo) {
   const auto erreurs = DeType(ShownDialog::Error);
   ASSERT_EQ(erreurs.size(), 1u);
   EXPECT_NE(erreurs[0].text.find(home.Path() + "/absent/b.sdq"), std::string::npos) << erreurs[0].text;
-  EXPECT_NE(erreurs[0].text.find(home.Path() + "/absent/b_1.sdqi"), std::string::npos) << erreurs[0].text;
+  // Without the problem file's copy nothing more is tried.
+  EXPECT_EQ(erreurs[0].text.find("b_1.sdqi"), std::string::npos) << erreurs[0].text;
   EXPECT_TRUE(platform::FileExists(dossier + "a.sdq"));
   EXPECT_TRUE(platform::FileExists(dossier + "a_1.sdqi"));
   // Without its file under the new name, the problem is still the old one.
