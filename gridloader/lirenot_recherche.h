@@ -31,6 +31,15 @@ struct Paire {
   std::size_t d2;
 };
 
+// A filter is N pairs, a position being a candidate when any pair holds,
+// read as filtre[k]. One made of constants lets the compiler share the
+// loads and comparisons its pairs have in common.
+struct UnePaire {
+  static constexpr std::size_t N = 1;
+  Paire p;
+  constexpr Paire operator[](std::size_t) const { return p; }
+};
+
 // The widest search the processor and the system both support.
 enum Largeur : int { LARGEUR_BASE = 0, LARGEUR_AVX2 = 1, LARGEUR_AVX512 = 2 };
 
@@ -69,15 +78,16 @@ namespace detail {
 
 // The candidates of positions i to i + 63 and its NULs, one bit a position.
 // The caller makes sure that every byte read lies in the page.
-template <std::size_t N>
-inline uint64_t masqueBase(const char* p, const Paire (&paires)[N]) {
+template <class F>
+inline uint64_t masqueBase(const char* p, const F& paires) {
 #if defined(LIRENOT_X86)
   uint64_t m = 0;
   const __m128i zero = _mm_setzero_si128();
   for (int quart = 0; quart < 4; ++quart) {
     const char* q = p + 16 * quart;
     __m128i acc = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), zero);
-    for (const Paire& x : paires) {
+    for (std::size_t k = 0; k < F::N; ++k) {
+      const Paire x = paires[k];
       const __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + x.d1)),
                                        _mm_set1_epi8(static_cast<char>(x.c1)));
       const __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + x.d2)),
@@ -91,7 +101,8 @@ inline uint64_t masqueBase(const char* p, const Paire (&paires)[N]) {
   uint64_t m = 0;
   for (int j = 0; j < 64; ++j) {
     bool c = p[j] == '\0';
-    for (const Paire& x : paires) {
+    for (std::size_t k = 0; k < F::N; ++k) {
+      const Paire x = paires[k];
       c = c || (static_cast<unsigned char>(p[j + x.d1]) == x.c1 && static_cast<unsigned char>(p[j + x.d2]) == x.c2);
     }
     if (c) m |= uint64_t{1} << j;
@@ -101,14 +112,15 @@ inline uint64_t masqueBase(const char* p, const Paire (&paires)[N]) {
 }
 
 #if defined(LIRENOT_X86)
-template <std::size_t N>
-__attribute__((target("avx2"))) inline uint64_t masqueAvx2(const char* p, const Paire (&paires)[N]) {
+template <class F>
+__attribute__((target("avx2"))) inline uint64_t masqueAvx2(const char* p, const F& paires) {
   uint64_t m = 0;
   const __m256i zero = _mm256_setzero_si256();
   for (int moitie = 0; moitie < 2; ++moitie) {
     const char* q = p + 32 * moitie;
     __m256i acc = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)), zero);
-    for (const Paire& x : paires) {
+    for (std::size_t k = 0; k < F::N; ++k) {
+      const Paire x = paires[k];
       const __m256i a = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + x.d1)),
                                           _mm256_set1_epi8(static_cast<char>(x.c1)));
       const __m256i b = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + x.d2)),
@@ -120,15 +132,23 @@ __attribute__((target("avx2"))) inline uint64_t masqueAvx2(const char* p, const 
   return m;
 }
 
-template <std::size_t N>
-__attribute__((target("avx512f,avx512bw"))) inline uint64_t masqueAvx512(const char* p, const Paire (&paires)[N]) {
+// Here without the compares, whose masks come from one execution port only:
+// a byte is 0 where a pair matches, (x ^ c1) | (y ^ c2) in two operations,
+// and the smallest of these and of the byte itself is 0 at a candidate or a
+// NUL.
+template <class F>
+__attribute__((target("avx512f,avx512bw"))) inline uint64_t masqueAvx512(const char* p, const F& paires) {
   const __m512i b0 = _mm512_loadu_si512(p);
-  __mmask64 m = _mm512_testn_epi8_mask(b0, b0);
-  for (const Paire& x : paires) {
-    const __mmask64 a = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p + x.d1), _mm512_set1_epi8(static_cast<char>(x.c1)));
-    m |= _mm512_mask_cmpeq_epi8_mask(a, _mm512_loadu_si512(p + x.d2), _mm512_set1_epi8(static_cast<char>(x.c2)));
+  __m512i plusPetit = b0;
+  for (std::size_t k = 0; k < F::N; ++k) {
+      const Paire x = paires[k];
+    const __m512i a = _mm512_xor_si512(_mm512_loadu_si512(p + x.d1), _mm512_set1_epi8(static_cast<char>(x.c1)));
+    // 0xBE: (A ^ B) | C.
+    const __m512i ab = _mm512_ternarylogic_epi32(_mm512_loadu_si512(p + x.d2),
+                                                 _mm512_set1_epi8(static_cast<char>(x.c2)), a, 0xBE);
+    plusPetit = _mm512_min_epu8(plusPetit, ab);
   }
-  return m;
+  return _mm512_testn_epi8_mask(plusPetit, plusPetit);
 }
 #endif
 
@@ -159,63 +179,82 @@ inline std::size_t finir(const char* h, std::size_t i, std::size_t n, Verifier& 
   return PAS_TROUVE;
 }
 
-#define LIRENOT_BOUCLE(MASQUE)                                     \
-  std::size_t i = 0;                                               \
-  if (n >= dmax + 64) {                                            \
-    for (; i <= n - dmax - 64; i += 64) {                          \
-      std::size_t trouve = PAS_TROUVE;                             \
-      if (traiterBloc(h, i, MASQUE(h + i, paires), verifier, trouve)) return trouve; \
-    }                                                              \
-  }                                                                \
-  return finir(h, i, n, verifier);
+// The first block from i on, its start at most `dernier`, that holds a
+// candidate or a NUL, with its mask in m; a start past `dernier` when there is
+// none. The loops call nothing: a call would have the vector registers saved
+// and reloaded around it, every block.
+#define LIRENOT_BLOCS(MASQUE)              \
+  for (; i <= dernier; i += 64) {          \
+    const uint64_t masque = MASQUE(h + i, paires); \
+    if (masque != 0) {                     \
+      m = masque;                          \
+      return i;                            \
+    }                                      \
+  }                                        \
+  return i;
 
-template <std::size_t N, class Verifier>
-inline std::size_t balayerBase(const char* h, std::size_t n, const Paire (&paires)[N], std::size_t dmax,
-                               Verifier& verifier) {
-  LIRENOT_BOUCLE(masqueBase)
+template <class F>
+inline std::size_t blocBase(const char* h, std::size_t i, std::size_t dernier, const F& paires, uint64_t& m) {
+  LIRENOT_BLOCS(masqueBase)
 }
 
 #if defined(LIRENOT_X86)
-template <std::size_t N, class Verifier>
-__attribute__((target("avx2"))) std::size_t balayerAvx2(const char* h, std::size_t n, const Paire (&paires)[N],
-                                                         std::size_t dmax, Verifier& verifier) {
-  LIRENOT_BOUCLE(masqueAvx2)
+template <class F>
+__attribute__((target("avx2"))) std::size_t blocAvx2(const char* h, std::size_t i, std::size_t dernier,
+                                                      const F& paires, uint64_t& m) {
+  LIRENOT_BLOCS(masqueAvx2)
 }
 
-template <std::size_t N, class Verifier>
-__attribute__((target("avx512f,avx512bw"))) std::size_t balayerAvx512(const char* h, std::size_t n,
-                                                                       const Paire (&paires)[N], std::size_t dmax,
-                                                                       Verifier& verifier) {
-  LIRENOT_BOUCLE(masqueAvx512)
+template <class F>
+__attribute__((target("avx512f,avx512bw"))) std::size_t blocAvx512(const char* h, std::size_t i, std::size_t dernier,
+                                                                    const F& paires, uint64_t& m) {
+  LIRENOT_BLOCS(masqueAvx512)
 }
 #endif
 
-#undef LIRENOT_BOUCLE
+#undef LIRENOT_BLOCS
+
+template <class F>
+inline std::size_t blocSuivant(int l, const char* h, std::size_t i, std::size_t dernier, const F& paires,
+                               uint64_t& m) {
+#if defined(LIRENOT_X86)
+  if (l == LARGEUR_AVX512) return blocAvx512(h, i, dernier, paires, m);
+  if (l == LARGEUR_AVX2) return blocAvx2(h, i, dernier, paires, m);
+#else
+  (void)l;
+#endif
+  return blocBase(h, i, dernier, paires, m);
+}
 
 }  // namespace detail
 
-// Walks h[0, n) up to its first NUL and returns the first candidate that
+// Walks h[0, n) up to its first NUL and returns the first candidate of the
+// filter `paires` that
 // `verifier` accepts, or PAS_TROUVE. `verifier(j)` must check that what it
 // looks at from j lies below n; every candidate before the NUL is offered,
 // and positions near the end are offered whether they are candidates or not.
-template <std::size_t N, class Verifier>
-inline std::size_t balayer(const char* h, std::size_t n, const Paire (&paires)[N], Verifier&& verifier) {
+template <class F, class Verifier>
+inline std::size_t balayer(const char* h, std::size_t n, const F& paires, Verifier&& verifier) {
   std::size_t dmax = 0;
-  for (const Paire& x : paires) {
+  for (std::size_t k = 0; k < F::N; ++k) {
+      const Paire x = paires[k];
     if (x.d1 > dmax) dmax = x.d1;
     if (x.d2 > dmax) dmax = x.d2;
   }
-#if defined(LIRENOT_X86)
-  switch (largeur()) {
-    case LARGEUR_AVX512:
-      return detail::balayerAvx512(h, n, paires, dmax, verifier);
-    case LARGEUR_AVX2:
-      return detail::balayerAvx2(h, n, paires, dmax, verifier);
-    default:
-      break;
+  std::size_t i = 0;
+  if (n >= dmax + 64) {
+    const int l = largeur();
+    const std::size_t dernier = n - dmax - 64;
+    for (;;) {
+      uint64_t m = 0;
+      i = detail::blocSuivant(l, h, i, dernier, paires, m);
+      if (i > dernier) break;
+      std::size_t trouve = PAS_TROUVE;
+      if (detail::traiterBloc(h, i, m, verifier, trouve)) return trouve;
+      i += 64;
+    }
   }
-#endif
-  return detail::balayerBase(h, n, paires, dmax, verifier);
+  return detail::finir(h, i, n, verifier);
 }
 
 // First occurrence of the k bytes a in h[0, n) that lies wholly before the
@@ -223,7 +262,7 @@ inline std::size_t balayer(const char* h, std::size_t n, const Paire (&paires)[N
 // is never found.
 inline std::size_t chercherAvantNul(const char* h, std::size_t n, const char* a, std::size_t k) {
   if (k == 0 || k > n || std::memchr(a, '\0', k) != nullptr) return PAS_TROUVE;
-  const Paire paires[1] = {{static_cast<unsigned char>(a[0]), 0, static_cast<unsigned char>(a[k - 1]), k - 1}};
+  const UnePaire paires{{static_cast<unsigned char>(a[0]), 0, static_cast<unsigned char>(a[k - 1]), k - 1}};
   return balayer(h, n, paires, [&](std::size_t j) { return j + k <= n && std::memcmp(h + j, a, k) == 0; });
 }
 
