@@ -199,9 +199,14 @@ int ToPixels(int hundredthsOfMm) { return int(int64_t(hundredthsOfMm) * kDpi / 2
 // legacy ("a4") or PPD ("A4"), in any case.
 const pwg_media_t* Papier(const Cups& c, const std::string& name) {
   if (name.empty()) return nullptr;
-  std::string lower = name;
+  // Lower case is the legacy names' ("a4", "letter"), upper case or a
+  // capital first the PPD names' ("A4", "Letter").
+  std::string lower = name, upper = name;
   for (char& ch : lower) ch = char(g_ascii_tolower(ch));
-  for (const std::string& n : {name, lower}) {
+  for (char& ch : upper) ch = char(g_ascii_toupper(ch));
+  std::string capital = lower;
+  capital[0] = char(g_ascii_toupper(capital[0]));
+  for (const std::string& n : {name, lower, upper, capital}) {
     if (const pwg_media_t* m = c.MediaForPWG(n.c_str())) return m;
     if (const pwg_media_t* m = c.MediaForLegacy(n.c_str())) return m;
     if (const pwg_media_t* m = c.MediaForPPD(n.c_str())) return m;
