@@ -291,6 +291,14 @@ TEST_F(Impression, TelQuelPrintsGivensBlackPlacedDigitsGreenCandidatesBlue) {
   for (int n : {3, 41, 79}) EXPECT_EQ(Encre(p, n, &Page::Blanc), (C - 2) * (C - 2)) << n;
 }
 
+TEST_F(Impression, ATitleThatIsNotUtf8IsPrinted) {
+  // The name of a file saved under a Latin-1 locale: "Essai été".
+  NomProbleme = "Essai \xe9t\xe9";
+  auto page = Imprimer([](TForm1& f) { f.MenuImpressionOrigineClick(); });
+  ASSERT_TRUE(page);
+  VerifierTitre(*page);
+}
+
 TEST_F(Impression, OriginePrintsTheGivensOnly) {
   auto page = Imprimer([](TForm1& f) { f.MenuImpressionOrigineClick(); });
   ASSERT_TRUE(page);
