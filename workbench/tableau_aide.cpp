@@ -27,12 +27,11 @@ void TForm1::MenuModeEmploiClick() {
       "Si défaut d'Internet : Vous pouvez trouver le Mode d'emploi\n"
       "dans ~/.carrelune. Copiez-le dans un\n"
       "endroit de votre choix avec le dossier Images";
-  try {
-    // The address is one argument as it stands: no shell ever reads it.
-    platform::StartProcess(platform::FindDefaultBrowser(), {std::string(SiteAuteur) + CheminModeEmploi});
-  } catch (const platform::EProcessError&) {
-    // No browser could be started: the offline copy is the user's way to the
-    // manual. Any other failure is the generic error box's.
-    platform::ShowMessage(horsLigne);
-  }
+  // The address is one argument as it stands: no shell ever reads it. A
+  // launcher may exist and find no browser: the next one is tried, and when
+  // none could open the page the offline copy is the user's way to the
+  // manual. The message may come after this command has ended: it owns its
+  // text.
+  platform::StartFirstThatWorks(platform::FindBrowsers(), {std::string(SiteAuteur) + CheminModeEmploi},
+                                [horsLigne] { platform::ShowMessage(horsLigne); });
 }
