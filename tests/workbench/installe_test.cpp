@@ -197,6 +197,11 @@ TEST_F(Installe, TheManualCommandOpensTheManualOfTheProgramsOwnTree) {
     ASSERT_EQ(lu.substr(0, 2), "1\n") << lu;
     const std::string adresse = lu.substr(2, lu.size() - 3);
     EXPECT_EQ(adresse.rfind("file:///", 0), 0u) << adresse;
+    // The blank and the accent of the prefix are escaped: a browser is
+    // handed an address, not a path.
+    EXPECT_EQ(adresse.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~/:%"),
+              std::string::npos)
+        << adresse;
     // A well-formed address of that very file.
     gchar* fichier = g_filename_from_uri(adresse.c_str(), nullptr, nullptr);
     ASSERT_NE(fichier, nullptr) << adresse;
