@@ -4,7 +4,7 @@
 # DESTDIR is a staging area: the paths written into the files never hold it.
 #
 # Set by the install code that includes this file: CARRELUNE_SOURCE,
-# CARRELUNE_TEMP, CARRELUNE_BINDIR, CARRELUNE_DATADIR.
+# CARRELUNE_BINDIR, CARRELUNE_DATADIR.
 
 function(carrelune_full var dir)
   if(IS_ABSOLUTE "${dir}")
@@ -14,11 +14,20 @@ function(carrelune_full var dir)
   endif()
 endfunction()
 carrelune_full(bindir "${CARRELUNE_BINDIR}")
-# Two installs from one build may run at once (to two places): each writes
-# its files in a folder of its own.
-string(MD5 cle "$ENV{DESTDIR}|${CMAKE_INSTALL_PREFIX}")
-set(CARRELUNE_TEMP "${CARRELUNE_TEMP}/${cle}")
 carrelune_full(datadir "${CARRELUNE_DATADIR}")
+
+# Writes the template `modele` to `destination` (under DESTDIR) whole: under
+# a temporary name beside it, then renamed. Nothing is written in the build
+# folder, which an install run by root would leave with files of root's.
+function(carrelune_installer modele destination)
+  set(cible "$ENV{DESTDIR}${destination}")
+  get_filename_component(dossier "${cible}" DIRECTORY)
+  file(MAKE_DIRECTORY "${dossier}")
+  configure_file("${modele}" "${cible}.tmp" @ONLY)
+  file(RENAME "${cible}.tmp" "${cible}")
+  message(STATUS "Installing: ${cible}")
+  set(CMAKE_INSTALL_MANIFEST_FILES ${CMAKE_INSTALL_MANIFEST_FILES} "${cible}" PARENT_SCOPE)
+endfunction()
 
 # The site table: one record per site the grid loader reads, naming the
 # installed library by its absolute path.
@@ -29,8 +38,7 @@ if(CARRELUNE_LIB MATCHES "[[\n\r]" OR CARRELUNE_LIB MATCHES "^[ \t]|[ \t]$")
   message(FATAL_ERROR "The site table cannot name a library at \"${CARRELUNE_LIB}\": "
                       "its reader skips a line holding \"[\" and trims blanks. Choose another prefix.")
 endif()
-configure_file("${CARRELUNE_SOURCE}/carrelune.ini.in" "${CARRELUNE_TEMP}/carrelune.ini" @ONLY)
-file(INSTALL DESTINATION "${datadir}/carrelune" TYPE FILE FILES "${CARRELUNE_TEMP}/carrelune.ini")
+carrelune_installer("${CARRELUNE_SOURCE}/carrelune.ini.in" "${datadir}/carrelune/carrelune.ini")
 
 # The desktop entry starts the installed program by its path, quoted as the
 # desktop entry format wants when the path holds a reserved character.
@@ -44,8 +52,7 @@ if(NOT exec MATCHES "^[A-Za-z0-9/._+,=@:-]+$")
   string(REPLACE "\\" "\\\\" exec "${exec}")
 endif()
 string(REPLACE "%" "%%" CARRELUNE_EXEC "${exec}")
-configure_file("${CARRELUNE_SOURCE}/carrelune.desktop.in" "${CARRELUNE_TEMP}/carrelune.desktop" @ONLY)
-file(INSTALL DESTINATION "${datadir}/applications" TYPE FILE FILES "${CARRELUNE_TEMP}/carrelune.desktop")
+carrelune_installer("${CARRELUNE_SOURCE}/carrelune.desktop.in" "${datadir}/applications/carrelune.desktop")
 
 # Installed in place (no staging), the desktop learns the new file type and
 # the program that opens it at once; a package does this in its own scripts.

@@ -104,6 +104,10 @@ grep -qx 'application/x-carrelune-probleme:\*\.sdq' "$root/share-typee/mime/glob
 place="$root/préfixe à part"
 cmake --install "$build" --prefix "$place" >"$root/place.log" 2>&1 ||
   { cat "$root/place.log"; fail "the install in place failed"; }
+# The files written at install time are in the manifest, like the others.
+for f in share/carrelune/carrelune.ini share/applications/carrelune.desktop bin/carrelune; do
+  grep -qxF "$place/$f" "$build/install_manifest.txt" || fail "$f is not in the install manifest"
+done
 grep -qx "lib=$place/lib/carrelune/liblirenot.so" "$place/share/carrelune/carrelune.ini" ||
   fail "the site table in place does not name its library"
 out=$(desktop-file-validate "$place/share/applications/carrelune.desktop" 2>&1) ||
