@@ -336,8 +336,10 @@ TEST_F(ModeEmploi, TheFirstBrowserFoundGetsTheAddressAsOneArgumentAndIsNotWaited
     const std::string args = Contenu(sortie + "args");
     const std::string adresse = args.substr(args.find('\n') + 1);
     EXPECT_EQ(args.substr(0, 2), "1\n") << args;
-    EXPECT_EQ(adresse.rfind("https://", 0), 0u) << adresse;
-    const std::string chemin = "/ruvuzevize/Mode_d_emploi_sudoku.html\n";
+    // The manual installed beside the program (the installed tree is the
+    // installation tests' business).
+    EXPECT_EQ(adresse.rfind("file:///", 0), 0u) << adresse;
+    const std::string chemin = "/share/carrelune/Mode_d_emploi_sudoku.html\n";
     ASSERT_GT(adresse.size(), chemin.size());
     EXPECT_EQ(adresse.substr(adresse.size() - chemin.size()), chemin);
     EXPECT_TRUE(responder.shown.empty());
