@@ -27,7 +27,9 @@ constexpr int32_t HauteurFormMaxi = 3830;
 constexpr int32_t EcartMaxi = 100;
 // Font sizes in points, on screen and on paper: Pango takes sizes up to
 // 2097151, but a glyph far larger than any cell or page only costs time.
-constexpr int32_t TaillePoliceMini = 1;
+// 0 is what the dialog's size field may hold (a layout not computed) and is
+// drawn at the smallest size.
+constexpr int32_t TaillePoliceMini = 0;
 constexpr int32_t TaillePoliceMaxi = 1000;
 // Places inside a cell: a large font puts them outside the cell, on either
 // side, by about its own size; sums of two of them stay far from overflow.

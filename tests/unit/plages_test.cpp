@@ -84,7 +84,7 @@ TEST(Plages, TypedNumbersAreCheckedAgainstTheRangeOfTheirSetting) {
     EntierDansPlage("2147483647", "TaillePoliceGrand", "« Taille grands ch. »");
     FAIL() << "no error";
   } catch (const EHorsPlage& e) {
-    EXPECT_STREQ(e.what(), "« 2147483647 » : « Taille grands ch. » doit être entre 1 et 1000.");
+    EXPECT_STREQ(e.what(), "« 2147483647 » : « Taille grands ch. » doit être entre 0 et 1000.");
   }
   EXPECT_THROW(EntierDansPlage("-1", "PrtLargeurCase", "case"), EHorsPlage);
   EXPECT_THROW(EntierDansPlage("12a", "PrtLargeurCase", "case"), platform::EConvertError);

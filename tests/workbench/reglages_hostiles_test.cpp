@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/forms.h"
 #include "platform/registry.h"
 #include "tests/workbench/harness.h"
 #include "workbench/parametrage.h"
+#include "workbench/parametrage_form.h"
 #include "workbench/plages.h"
 
 using namespace harness;
@@ -212,6 +214,62 @@ TEST_F(ReglagesHostiles, WhatIsNoStoreIsSetAsideAndTheStartGoesOn) {
     EXPECT_TRUE(platform::FileExists(home.RegistryPath()));
     CloseForm();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The preferences dialog commits no number its setting cannot hold: a font
+// size is refused as a size that is no integer is, a print value keeps its
+// setting while the other values are committed, and the user is told.
+TEST_F(ReglagesHostiles, ThePreferencesCommitNoNumberOutsideItsRange) {
+  StartForm();
+  responder.shown.clear();
+  bool vu = false;
+  platform::SetModalFormHook([&](platform::TForm& f) {
+    auto* d = dynamic_cast<TForm3*>(&f);
+    ASSERT_NE(d, nullptr);
+    vu = true;
+    for (const char* taille : {"2147483647", "2097152", "-1"}) {
+      d->Champ("txtSizeFontGd").SetText(taille);
+      platform::Dispatch([d] { d->txtSizeFontGdExit(); });
+      EXPECT_EQ(tmpTailPoliceGrand, 0) << taille << ": the big-digit layout stays not computed";
+    }
+    d->Champ("txtSizeFontGd").SetText(std::to_string(TaillePoliceMaxi));
+    platform::Dispatch([d] { d->txtSizeFontGdExit(); });
+    EXPECT_EQ(tmpTailPoliceGrand, TaillePoliceMaxi);
+    d->Champ("EditLargeurCase").SetText("2147483647");
+    d->Champ("EditTaillePoliceGrand").SetText("-1");
+    d->Champ("EditLargeurImpr").SetText("2000");
+    d->Champ("TxtEspLettreGrille").SetText("5");
+    d->btOk().Click();
+  });
+  form->Menu("MenuParametres").Click();
+  platform::SetModalFormHook(nullptr);
+  ASSERT_TRUE(vu);
+
+  const std::vector<std::string> textes = responder.Texts();
+  ASSERT_EQ(textes.size(), 4u);
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_NE(textes[i].find("la taille des grands chiffres doit être entre 0 et 1000"), std::string::npos)
+        << textes[i];
+  EXPECT_NE(textes[3].find("« 2147483647 » : « Largeur case » doit être entre 0 et 32767"), std::string::npos)
+      << textes[3];
+  EXPECT_NE(textes[3].find("« -1 » : « Taille grands ch. »"), std::string::npos) << textes[3];
+  EXPECT_EQ(PrtLargeurCase, DftPrtLargeurCase);
+  EXPECT_EQ(PrtFont_Taille_Grand, DftPrtFont_Taille_Grand);
+  EXPECT_EQ(PrtLargeurTotale, 2000);
+  EXPECT_EQ(EspaceLettreAvecGrille, 5);
+  EXPECT_EQ(TailPoliceGrand, TaillePoliceMaxi);
+  // What was saved loads back without a word.
+  CloseForm();
+  responder.shown.clear();
+  StartForm();
+  EXPECT_TRUE(responder.shown.empty());
+  EXPECT_EQ(TailPoliceGrand, TaillePoliceMaxi);
+  EXPECT_EQ(PrtLargeurTotale, 2000);
+  EXPECT_EQ(PrtLargeurCase, DftPrtLargeurCase);
 }
 
 }  // namespace
