@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -301,6 +302,43 @@ TEST_F(RegistryTest, AValueHoldingElementsIsWrittenBackAsItCame) {
     EXPECT_NE(file.find(foreign), std::string::npos) << "rewrite " << round << ":\n" << file;
     EXPECT_NE(file.find(">" + std::to_string(41 + round) + "<"), std::string::npos) << file;
   }
+}
+
+TEST_F(RegistryTest, AStoreKeptAsALinkIsWrittenThroughIt) {
+  // A dotfiles folder holds the real file; reg.xml links to it.
+  const fs::path dotfiles = root_ / "dotfiles";
+  fs::create_directories(dotfiles);
+  fs::create_directories(Folder());
+  WriteFile(dotfiles / "reg.xml", StoreWith("<Value Name=\"DimCase\" Type=\"1\">40</Value>"));
+  fs::permissions(dotfiles / "reg.xml", fs::perms(0640));
+  const fs::path lien = fs::path("..") / ".." / "dotfiles" / "reg.xml";
+  fs::create_symlink(lien, File());
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettings, false));
+    EXPECT_EQ(reg.ReadInteger("DimCase"), 40);
+    reg.WriteInteger("DimCase", 52);
+    reg.CloseKey();
+  }
+  ASSERT_TRUE(fs::is_symlink(File()));
+  EXPECT_EQ(fs::read_symlink(File()), lien);
+  EXPECT_NE(ReadFile(dotfiles / "reg.xml").find(">52</Value>"), std::string::npos);
+  EXPECT_EQ(fs::status(dotfiles / "reg.xml").permissions(), fs::perms(0640));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"reg.xml"});
+  EXPECT_TRUE(recorder_.shown.empty());
+}
+
+TEST_F(RegistryTest, ANewStoreIsPrivate) {
+  const mode_t masque = umask(022);
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettings, true));
+    reg.WriteString("MRU0", "/home/u/Problèmes/a.sdq");
+    reg.CloseKey();
+  }
+  const mode_t apres = umask(masque);
+  EXPECT_EQ(apres, mode_t(022)) << "the process's own mask is given back";
+  EXPECT_EQ(fs::status(File()).permissions(), fs::perms(0600));
 }
 
 TEST_F(RegistryTest, NothingIsWrittenWithoutAChange) {
