@@ -214,9 +214,10 @@ void TRegistry::Impl::Save() {
     throw EInOutError(failure + "le fichier existant est illisible et n'est pas remplacé.");
   // Written as every file of the user is, so that a reg.xml kept as a link
   // (a dotfiles folder) is written through and not replaced by a file.
+  // A new store stays private: it names the user's problem files (a link to
+  // a file not made yet makes a new one too).
   struct stat st;
-  const bool isNew = lstat(path.c_str(), &st) != 0 && errno == ENOENT;
-  // A new store stays private: it names the user's problem files.
+  const bool isNew = stat(path.c_str(), &st) != 0 && errno == ENOENT;
   const mode_t mask = isNew ? umask(077) : 0;
   try {
     WriteTextFile(path, regxml::Serialize(*root));
