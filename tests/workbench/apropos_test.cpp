@@ -386,7 +386,7 @@ TEST_F(ModeEmploi, ALauncherThatFindsNoBrowserGivesWayToTheNext) {
   EXPECT_TRUE(platform::FileExists(sortie + "xdg-open")) << "the first launcher was tried first";
   const std::string args = Contenu(sortie + "args");
   EXPECT_EQ(args.substr(0, 2), "1\n") << args;
-  EXPECT_NE(args.find("/ruvuzevize/Mode_d_emploi_sudoku.html"), std::string::npos) << args;
+  EXPECT_NE(args.find("/share/carrelune/Mode_d_emploi_sudoku.html"), std::string::npos) << args;
   Pump(100);
   EXPECT_TRUE(responder.shown.empty()) << "the second launcher opened the page";
 }
