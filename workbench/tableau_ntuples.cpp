@@ -1,6 +1,8 @@
 // N-tuples: sets of n digits confined to n cells of a row, column or
 // sector, found hidden and naked, and coloured group by group.
-#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
 
 #include "platform/dialogs.h"
 #include "workbench/combinaisons.h"
