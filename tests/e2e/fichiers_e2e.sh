@@ -83,7 +83,8 @@ mv "$PROBS" "$HOME_DIR/ailleurs" || fail "cannot move the problem folder away"
 close_from_menu() {
   xdotool windowfocus --sync "$WID" || fail "cannot focus the main window"
   xdotool key F10
-  sleep 0.3
+  menu_open() { alive "the Fichier menu"; [ "$(windows | grep -vc "^$WID ")" -gt 0 ]; }
+  poll_until 0.05 menu_open || fail "F10 opened no menu"
   xdotool key Up Up Return
   wait_window "Fermeture du problème"
   answer_box "$BOX"  # "Oui", the first button, is the default one
