@@ -48,13 +48,15 @@ start_program "$BIN" "$HOME_DIR/absent.sdq"
 wait_window Erreur
 ERR=$BOX
 eval "$(xdotool getwindowgeometry --shell "$ERR")"
-# Give the box the time a blank one would take to stay blank.
-sleep 0.5
-text_ink=$(dark_pixels "$ERR" 0 0 "$WIDTH" $((HEIGHT / 2))) || fail "no screenshot of the error box"
-button_ink=$(dark_pixels "$ERR" 0 $((HEIGHT * 2 / 3)) "$WIDTH" $((HEIGHT / 3))) ||
-  fail "no screenshot of the error box"
-[ "$text_ink" -ge 40 ] || fail "the error box shows no text (${text_ink} dark pixels in its upper half)"
-[ "$button_ink" -ge 10 ] || fail "the error box shows no button (${button_ink} dark pixels in its lower third)"
+text_ink=0 button_ink=0
+drawn() {
+  alive "the error box to be drawn"
+  text_ink=$(dark_pixels "$ERR" 0 0 "$WIDTH" $((HEIGHT / 2))) || return 1
+  button_ink=$(dark_pixels "$ERR" 0 $((HEIGHT * 2 / 3)) "$WIDTH" $((HEIGHT / 3))) || return 1
+  [ "$text_ink" -ge 40 ] && [ "$button_ink" -ge 10 ]
+}
+poll_until 0.1 drawn || fail "the error box is not drawn whole: ${text_ink} dark pixels in its upper half \
+(its text), ${button_ink} in its lower third (its button)"
 answer_box "$ERR"
 poll_until 0.05 gone Erreur || fail "the error box did not close on Return"
 wait_window Carrelune
