@@ -511,6 +511,32 @@ TEST_F(Impression, ReturnInThePrintDialogPrints) {
   VerifierGrille(*page);
 }
 
+class ServeurSansFile : public WorkbenchTest {
+protected:
+  void SetUp() override {
+    WorkbenchTest::SetUp();
+    serveur = Env("CARRELUNE_TEST_SERVEUR");
+    ASSERT_FALSE(serveur.empty()) << "run through cupsd_test.sh with CARRELUNE_CUPS_SANS_FILE=1";
+    StartForm();
+    responder.shown.clear();
+  }
+  std::string serveur;
+};
+
+// A print service that runs with no printer set up is told apart from one
+// that does not run: the box names the server and says there is no printer.
+TEST_F(ServeurSansFile, TheErrorBoxSaysNoPrinterIsSetUpOnTheServer) {
+  gtk_menu_item_activate(GTK_MENU_ITEM(form->Menu("MenuImpressionVierge").Handle()));
+  Pump(10);
+  ASSERT_EQ(responder.shown.size(), 1u);
+  EXPECT_EQ(responder.shown[0].kind, platform::ShownDialog::Error);
+  const std::string& texte = responder.shown[0].text;
+  EXPECT_EQ(texte.rfind("Aucune imprimante n'est disponible sur le serveur d'impression « " + serveur + " »", 0),
+            0u)
+      << texte;
+  EXPECT_FALSE(platform::Printer().Printing());
+}
+
 TEST(Papier, NamesAreFoundInEveryFormAndCase) {
   struct Cas {
     const char* nom;
