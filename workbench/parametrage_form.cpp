@@ -101,21 +101,24 @@ const std::array<ChampCouleurDef, TForm3::NbCouleurs> kCouleurs = {{
     {"HorsJeu", &CouleurHorsJeu, DfltCouleurHorsJeu},
 }};
 
-// The print fields, each with its setting, in the order of their loading.
+// The print fields, each with its setting, its name in the store (for its
+// range) and its caption, in the order of their loading.
 struct ChampImpression {
   const char* champ;
   int32_t* reglage;
+  const char* nom;
+  const char* libelle;
 };
 const std::array<ChampImpression, 9> kImpression = {{
-    {"EditLargeurImpr", &PrtLargeurTotale},
-    {"EditTailleTraitEpais", &PrtTraitEpais},
-    {"EditTailleTraitFin", &PrtTraitFin},
-    {"EditLargeurCase", &PrtLargeurCase},
-    {"EditTaillePolicePb", &PrtFont_Taille_Pb},
-    {"EditTaillePolicePetit", &PrtFont_Taille_Petit},
-    {"EditTaillePoliceGrand", &PrtFont_Taille_Grand},
-    {"EditVPosiGrille", &PrtMargeHaute},
-    {"EditTopNomPb", &PrtTop_Nom_Pb},
+    {"EditLargeurImpr", &PrtLargeurTotale, "PrtLargeurTotale", "« Largeur de la page »"},
+    {"EditTailleTraitEpais", &PrtTraitEpais, "PrtTraitEpais", "« Taille traits gras »"},
+    {"EditTailleTraitFin", &PrtTraitFin, "PrtTraitFin", "« Taille traits fins »"},
+    {"EditLargeurCase", &PrtLargeurCase, "PrtLargeurCase", "« Largeur case »"},
+    {"EditTaillePolicePb", &PrtFont_Taille_Pb, "PrtFont_Taille_Pb", "« Taille police titre »"},
+    {"EditTaillePolicePetit", &PrtFont_Taille_Petit, "PrtFont_Taille_Petit", "« Taille petits ch. »"},
+    {"EditTaillePoliceGrand", &PrtFont_Taille_Grand, "PrtFont_Taille_Grand", "« Taille grands ch. »"},
+    {"EditVPosiGrille", &PrtMargeHaute, "PrtMargeHaute", "« Posi haute grille »"},
+    {"EditTopNomPb", &PrtTop_Nom_Pb, "PrtTop_Nom_Pb", "« Posi haute titre »"},
 }};
 
 }  // namespace
@@ -344,13 +347,17 @@ void TForm3::ChangementPetit(const std::string& NomPolice, int32_t TaillePolice,
 }
 
 void TForm3::txtFontGdExit() {
-  ChangementGrand(Champ("txtFontGd").Text(), StrToInt(Champ("txtSizeFontGd").Text()), chkFontGd().Checked());
+  ChangementGrand(Champ("txtFontGd").Text(),
+                  EntierDansPlage(Champ("txtSizeFontGd").Text(), "TaillePoliceGrand", "la taille des grands chiffres"),
+                  chkFontGd().Checked());
 }
 void TForm3::txtSizeFontGdExit() { txtFontGdExit(); }
 void TForm3::chkFontGdChange() { txtFontGdExit(); }
 
 void TForm3::txtFontPtExit() {
-  ChangementPetit(Champ("txtFontPt").Text(), StrToInt(Champ("txtSizeFontPt").Text()), chkFontPt().Checked());
+  ChangementPetit(Champ("txtFontPt").Text(),
+                  EntierDansPlage(Champ("txtSizeFontPt").Text(), "TaillePolicepetit", "la taille des petits chiffres"),
+                  chkFontPt().Checked());
 }
 void TForm3::txtSizeFontPtExit() { txtFontPtExit(); }
 void TForm3::chkFontPtChange() { txtFontPtExit(); }
@@ -441,9 +448,26 @@ void TForm3::btOkClick() {
     PosYGrandCurs = tmpPosYGrandCurs;
     HauteurGrandCurs = tmpHauteurGrandCurs;
   }
-  for (size_t k = 0; k < 4; ++k) *kImpression[k].reglage = StrToInt(Champ(kImpression[k].champ).Text());
+  // A number outside its setting's range leaves that setting as it was; the
+  // others are committed, and the refusals are told once the commit is done.
+  std::string refus;
+  const auto lire = [&refus](const std::string& texte, const char* nom, const char* libelle, int32_t& reglage) {
+    try {
+      reglage = EntierDansPlage(texte, nom, libelle);
+    } catch (const EHorsPlage& e) {
+      refus += std::string(e.what()) + " Le réglage garde sa valeur.\n";
+    }
+  };
+  for (size_t k = 0; k < 4; ++k)
+    lire(Champ(kImpression[k].champ).Text(), kImpression[k].nom, kImpression[k].libelle, *kImpression[k].reglage);
   PrtPolice = Champ("EditNomPolice").Text();
   for (size_t k = 4; k < kImpression.size(); ++k)
-    *kImpression[k].reglage = StrToInt(Champ(kImpression[k].champ).Text());
-  EspaceLettreAvecGrille = StrToInt(Champ("TxtEspLettreGrille").Text());
+    lire(Champ(kImpression[k].champ).Text(), kImpression[k].nom, kImpression[k].libelle, *kImpression[k].reglage);
+  lire(Champ("TxtEspLettreGrille").Text(), "EspaceLettreGrille", "« Espace Lettres colonnes avec Grille »",
+       EspaceLettreAvecGrille);
+  // A layout measured from a font of outlandish metrics is held to the same
+  // ranges as a loaded one.
+  for (const std::string& nom : RamenerDansPlages())
+    refus += nom + " : hors des limites, remis à sa valeur par défaut.\n";
+  if (!refus.empty()) throw EHorsPlage(refus.substr(0, refus.size() - 1));
 }

@@ -10,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "workbench/parametrage.h"
+#include "workbench/plages.h"
 
 namespace parametrage {
 
@@ -33,13 +34,9 @@ TDispositionPetit DisposerPetitsChiffres(int32_t S, int32_t SX, int32_t SY);
 
 // Side of the grid panel for cell size c, its gaps following from c.
 int32_t TailleGrille(int32_t c);
-// The cell size a main window W pixels wide gets.
+// The cell size a main window W pixels wide gets (W taken within
+// LargeurFormMini and LargeurFormMaxi).
 int32_t DimCasePourLargeur(int32_t W);
-// Narrower windows hold no usable grid: a smaller width is taken as this one.
-constexpr int32_t LargeurFormMini = 93;
-// Wider than any screen, and the 81 cell pictures would no longer fit in
-// memory (nor the sizes in 32 bits): a larger width is taken as this one.
-constexpr int32_t LargeurFormMaxi = 4000;
 
 // "$" and the value in upper-case hexadecimal, at least six digits; a
 // negative value shows its 32-bit pattern.

@@ -8,6 +8,7 @@
 #include "workbench/instantanes.h"
 #include "workbench/parametrage.h"
 #include "workbench/tableau.h"
+#include "workbench/tableau_fichiers_lignes.h"
 
 using namespace parametrage;
 
@@ -15,33 +16,6 @@ namespace {
 
 // Lines of the cells; everything after them in a problem file is its comment.
 constexpr size_t NbLignesCases = 81;
-
-struct ContenuCase {
-  std::string afficher;
-  std::string ignorer;
-  bool fixe = false;
-};
-
-// One cell line: the shown digits, then "i" for a given, else "-" and each
-// excluded digit. Other characters are kept as shown characters, as files
-// written by other means may hold them; the commands that meet them say so.
-ContenuCase LireLigneCase(const std::string& ligne) {
-  ContenuCase c;
-  bool exclusion = false;
-  for (const char ch : ligne) {
-    if (ch == '-') {
-      exclusion = true;
-    } else if (ch == 'i') {
-      c.fixe = true;  // an exclusion still pending stays pending
-    } else if (exclusion) {
-      c.ignorer += ch;
-      exclusion = false;
-    } else {
-      c.afficher += ch;
-    }
-  }
-  return c;
-}
 
 bool EstFichierProbleme(const std::string& chemin) { return platform::ExtractFileExt(chemin) == ".sdq"; }
 
@@ -148,7 +122,13 @@ void TForm1::AjouterMRU(const std::string& p) {
   for (size_t j = k; j >= 1; --j) MRU[j] = MRU[j - 1];
   MRU[0] = p;
   AfficherMRU();
-  MiseAJourRegistreMRU();
+  // The list is a convenience: a settings store that cannot be written is
+  // reported, and the read or write that put this file first still stands.
+  try {
+    MiseAJourRegistreMRU();
+  } catch (const platform::Exception& e) {
+    platform::ShowException(e.what());
+  }
 }
 
 void TForm1::AfficherMRU() {

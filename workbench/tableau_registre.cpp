@@ -2,8 +2,10 @@
 // loaded on the others, saved after the preferences and the keyboard learning.
 #include <variant>
 
+#include "platform/dialogs.h"
 #include "platform/registry.h"
 #include "workbench/parametrage.h"
+#include "workbench/plages.h"
 #include "workbench/tableau.h"
 
 using namespace parametrage;
@@ -188,6 +190,17 @@ void TForm1::ChargerRegistre() {
       if (auto r = reg.ReadInteger(t.nom)) *t.cible = uint16_t(uint32_t(*r) & 0xFFFFu);
     reg.CloseKey();
   }
+  // A number the program cannot work with (a hand edit, a damaged file) would
+  // fail every start: it gives way to its default, and the file stays as the
+  // user left it until the next save writes the values in use.
+  const std::vector<std::string> hors = RamenerDansPlages();
+  if (hors.empty()) return;
+  std::string noms;
+  for (const std::string& n : hors) noms += (noms.empty() ? "" : ", ") + n;
+  platform::ShowMessage("Des réglages de « " + platform::RegistryFilePath() +
+                        " » sont hors des limites où le programme fonctionne : " + noms +
+                        ".\nLeurs valeurs par défaut sont utilisées ; le fichier sera corrigé au "
+                        "prochain enregistrement des réglages.");
 }
 
 void TForm1::MiseAJourRegistre() {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -14,6 +15,7 @@
 #include <sstream>
 
 #include "platform/dialogs.h"
+#include "platform/registry_xml.h"
 
 namespace fs = std::filesystem;
 using platform::TRegistry;
@@ -285,6 +287,60 @@ TEST_F(RegistryTest, WhatOtherProgramsWroteSurvivesARewrite) {
   EXPECT_TRUE(recorder_.shown.empty());
 }
 
+TEST_F(RegistryTest, AValueHoldingElementsIsWrittenBackAsItCame) {
+  const std::string foreign =
+      "<Value Name=\"Liste\" Type=\"3\">\n  <Item>a</Item>\n  <Item> b <!-- c --> </Item>\n</Value>";
+  Put(StoreWith(foreign + "<Value Name=\"DimCase\" Type=\"1\">40</Value>"));
+  for (int32_t round = 0; round < 3; ++round) {
+    {
+      TRegistry reg;
+      ASSERT_TRUE(reg.OpenKey(kSettings, false));
+      reg.WriteInteger("DimCase", 41 + round);
+      reg.CloseKey();
+    }
+    const std::string file = ReadFile(File());
+    EXPECT_NE(file.find(foreign), std::string::npos) << "rewrite " << round << ":\n" << file;
+    EXPECT_NE(file.find(">" + std::to_string(41 + round) + "<"), std::string::npos) << file;
+  }
+}
+
+TEST_F(RegistryTest, AStoreKeptAsALinkIsWrittenThroughIt) {
+  // A dotfiles folder holds the real file; reg.xml links to it.
+  const fs::path dotfiles = root_ / "dotfiles";
+  fs::create_directories(dotfiles);
+  fs::create_directories(Folder());
+  WriteFile(dotfiles / "reg.xml", StoreWith("<Value Name=\"DimCase\" Type=\"1\">40</Value>"));
+  fs::permissions(dotfiles / "reg.xml", fs::perms(0640));
+  const fs::path lien = fs::path("..") / ".." / "dotfiles" / "reg.xml";
+  fs::create_symlink(lien, File());
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettings, false));
+    EXPECT_EQ(reg.ReadInteger("DimCase"), 40);
+    reg.WriteInteger("DimCase", 52);
+    reg.CloseKey();
+  }
+  ASSERT_TRUE(fs::is_symlink(File()));
+  EXPECT_EQ(fs::read_symlink(File()), lien);
+  EXPECT_NE(ReadFile(dotfiles / "reg.xml").find(">52</Value>"), std::string::npos);
+  EXPECT_EQ(fs::status(dotfiles / "reg.xml").permissions(), fs::perms(0640));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"reg.xml"});
+  EXPECT_TRUE(recorder_.shown.empty());
+}
+
+TEST_F(RegistryTest, ANewStoreIsPrivate) {
+  const mode_t masque = umask(022);
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettings, true));
+    reg.WriteString("MRU0", "/home/u/Problèmes/a.sdq");
+    reg.CloseKey();
+  }
+  const mode_t apres = umask(masque);
+  EXPECT_EQ(apres, mode_t(022)) << "the process's own mask is given back";
+  EXPECT_EQ(fs::status(File()).permissions(), fs::perms(0600));
+}
+
 TEST_F(RegistryTest, NothingIsWrittenWithoutAChange) {
   // No file: reading and closing create none.
   {
@@ -387,8 +443,38 @@ TEST_F(RegistryTest, TextThatCannotGoIntoTheFileIsRefusedAndTheStoreStaysReadabl
   EXPECT_FALSE(reg.ValueExists("CheminDefaut"));
 }
 
+// A store whose settings key lies `depth` elements deep, the root counted.
+std::string Nested(size_t depth) {
+  std::string open, close;
+  for (size_t i = 4; i < depth; ++i) {
+    open += "<Key Name=\"k\">";
+    close += "</Key>";
+  }
+  return StoreWith(open + close);
+}
+
+// A well-formed store of `size` bytes, a comment making up the size.
+std::string OfSize(size_t size) {
+  const std::string store = StoreWith("<Value Name=\"DimCase\" Type=\"1\">40</Value><!---->");
+  std::string padded = store;
+  padded.insert(store.find("<!--") + 4, std::string(size - store.size(), 'x'));
+  return padded;
+}
+
+TEST_F(RegistryTest, DeepOrLargeButSoundStoresAreRead) {
+  for (const std::string& content : {Nested(platform::regxml::ProfondeurMaxi), OfSize(1 << 20)}) {
+    Put(content);
+    TRegistry reg;
+    EXPECT_TRUE(reg.OpenKey(kSettings, false));
+  }
+  EXPECT_TRUE(recorder_.shown.empty());
+  EXPECT_EQ(Entries(), std::vector<std::string>{"reg.xml"});
+}
+
 TEST_F(RegistryTest, DamagedFileIsSetAsideOnceAndTheStoreStartsEmpty) {
   const std::string cases[] = {
+      Nested(platform::regxml::ProfondeurMaxi + 1),  // deeper than any store of ours
+      OfSize((1 << 20) + 1),                          // larger than any store of ours
       "<XMLReg><Key Name=\"HKEY_CURRENT_USER\">",    // cut short
       "<Settings><Key Name=\"HKEY_CURRENT_USER\"/></Settings>",  // another root
       "<XMLReg/><XMLReg/>",

@@ -336,8 +336,10 @@ TEST_F(ModeEmploi, TheFirstBrowserFoundGetsTheAddressAsOneArgumentAndIsNotWaited
     const std::string args = Contenu(sortie + "args");
     const std::string adresse = args.substr(args.find('\n') + 1);
     EXPECT_EQ(args.substr(0, 2), "1\n") << args;
-    EXPECT_EQ(adresse.rfind("https://", 0), 0u) << adresse;
-    const std::string chemin = "/ruvuzevize/Mode_d_emploi_sudoku.html\n";
+    // The manual installed beside the program (the installed tree is the
+    // installation tests' business).
+    EXPECT_EQ(adresse.rfind("file:///", 0), 0u) << adresse;
+    const std::string chemin = "/share/carrelune/Mode_d_emploi_sudoku.html\n";
     ASSERT_GT(adresse.size(), chemin.size());
     EXPECT_EQ(adresse.substr(adresse.size() - chemin.size()), chemin);
     EXPECT_TRUE(responder.shown.empty());
@@ -384,7 +386,7 @@ TEST_F(ModeEmploi, ALauncherThatFindsNoBrowserGivesWayToTheNext) {
   EXPECT_TRUE(platform::FileExists(sortie + "xdg-open")) << "the first launcher was tried first";
   const std::string args = Contenu(sortie + "args");
   EXPECT_EQ(args.substr(0, 2), "1\n") << args;
-  EXPECT_NE(args.find("/ruvuzevize/Mode_d_emploi_sudoku.html"), std::string::npos) << args;
+  EXPECT_NE(args.find("/share/carrelune/Mode_d_emploi_sudoku.html"), std::string::npos) << args;
   Pump(100);
   EXPECT_TRUE(responder.shown.empty()) << "the second launcher opened the page";
 }

@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""The real carrelune program started on a hand-edited reg.xml whose window
+width is 100000: it tells which setting it set right, then shows a window of
+the default width with its grid drawn (checked on a screenshot), and leaves
+the file as the user wrote it.
+
+Usage: reglages_hostiles.py PATH_TO_CARRELUNE. Exits 77 (skipped) without a display.
+"""
+import os
+import shutil
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from demarrage import (SKIPPED, Failure, Program, check_main_window, quit_from_menu,  # noqa: E402
+                       tool, wait_for)
+
+STORE = """<?xml version="1.0" encoding="utf-8"?>
+<XMLReg>
+  <Key Name="HKEY_CURRENT_USER">
+    <Key Name="Software">
+      <Key Name="CarreluneLaz">
+        <Value Name="TailleHorizontaleForm" Type="1">100000</Value>
+      </Key>
+    </Key>
+  </Key>
+</XMLReg>
+"""
+
+
+def start_on_a_width_of_100000(binary, home, config, workdir):
+    folder = os.path.join(config, "carrelune")
+    os.makedirs(folder)
+    reg = os.path.join(folder, "reg.xml")
+    with open(reg, "w") as f:
+        f.write(STORE)
+    program = Program(binary, home, config, workdir, "width")
+    try:
+        seen = wait_for("the message box", program.windows, program)
+        names = [name for _, name in seen]
+        if names != ["carrelune"]:
+            raise Failure(f"expected the message box titled 'carrelune' alone first, saw {names}")
+        box = seen[0][0]
+        tool("xdotool", "windowfocus", "--sync", box)
+        tool("xdotool", "key", "Return")
+
+        def main_window_alone():
+            w = program.windows()
+            return w if [n for _, n in w] == ["Carrelune"] else None
+
+        wid = wait_for("the box to close and the main window to show", main_window_alone, program)[0][0]
+        # 551 wide, 555 high, the grid where the default geometry puts it.
+        spans, bar = check_main_window(program, wid, workdir, "width")
+        quit_from_menu(program, wid, spans, bar)
+    finally:
+        program.stop()
+    with open(reg) as f:
+        if f.read() != STORE:
+            raise Failure("the start rewrote the user's settings file")
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: reglages_hostiles.py PATH_TO_CARRELUNE", file=sys.stderr)
+        return 2
+    if not os.environ.get("DISPLAY"):
+        print("SKIPPED: no DISPLAY")
+        return SKIPPED
+    binary = os.path.abspath(sys.argv[1])
+    for t in ("xdotool", "import"):
+        if shutil.which(t) is None:
+            print(f"FAILED: {t} is not installed (scripts/setup installs it)")
+            return 1
+    top = tempfile.mkdtemp(prefix="carrelune-e2e-")
+    home, config = os.path.join(top, "home"), os.path.join(top, "config")
+    os.mkdir(home)
+    try:
+        start_on_a_width_of_100000(binary, home, config, top)
+        print("ok: a width of 100000 starts a window of the default width")
+    except Failure as e:
+        print(f"FAILED: {e}")
+        return 1
+    finally:
+        shutil.rmtree(top, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

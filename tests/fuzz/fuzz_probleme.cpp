@@ -1,0 +1,98 @@
+// libFuzzer target for the reader of problem and snapshot files: the file's
+// lines, then each of the 81 cell lines into a cell's contents. Whatever the
+// bytes, a cell holds no line end and no marker of the format, and a cell
+// written back as the writer lays it out reads back the same.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "workbench/tableau_fichiers_lignes.h"
+
+namespace {
+
+void exiger(bool ok, const char* quoi, const std::string& detail) {
+  if (ok) return;
+  std::fprintf(stderr, "problem file reader: %s: \"%s\"\n", quoi, detail.c_str());
+  std::abort();
+}
+
+// The reader takes a path: an in-memory file stands for the disk.
+const std::string& Fichier(int& fd) {
+  static std::string chemin;
+  static int memoire = -1;
+  if (memoire < 0) {
+    memoire = memfd_create("probleme.sdq", 0);
+    if (memoire < 0) std::abort();
+    chemin = "/proc/self/fd/" + std::to_string(memoire);
+  }
+  fd = memoire;
+  return chemin;
+}
+
+// A cell line as the writer lays it out.
+std::string Ecrire(const ContenuCase& c) {
+  std::string l = c.afficher;
+  if (c.fixe) return l + "i";
+  for (char ch : c.ignorer) (l += '-') += ch;
+  return l;
+}
+
+bool Marqueur(char c) { return c == '\n' || c == '\r' || c == '-' || c == 'i'; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  int fd = -1;
+  const std::string& chemin = Fichier(fd);
+  if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size)) std::abort();
+  std::vector<std::string> lignes;
+  try {
+    lignes = platform::ReadTextLines(chemin);
+  } catch (const platform::EInOutError&) {
+    std::abort();  // an in-memory file is always readable
+  }
+  size_t octets = 0;
+  for (const std::string& l : lignes) {
+    octets += l.size();
+    for (char c : l) exiger(c != '\n' && c != '\r', "a line holds a line end", l);
+  }
+  size_t finsDeLigne = 0, octetsDeFin = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == '\n' || data[i] == '\r') ++octetsDeFin;
+    if (data[i] == '\n' || (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n'))) ++finsDeLigne;
+  }
+  exiger(octets + octetsDeFin == size, "bytes lost or added", std::to_string(octets));
+  exiger(lignes.size() == finsDeLigne + (size > 0 && data[size - 1] != '\n' && data[size - 1] != '\r' ? 1 : 0),
+         "not one line per line end", std::to_string(lignes.size()));
+
+  std::string reecrit;
+  std::vector<ContenuCase> cases;
+  for (std::size_t n = 0; n < 81; ++n) {
+    const ContenuCase c = LireLigneCase(n < lignes.size() ? lignes[n] : std::string());
+    for (char ch : c.afficher) exiger(!Marqueur(ch), "a shown character is a marker", c.afficher);
+    for (char ch : c.ignorer) exiger(!Marqueur(ch), "an excluded character is a marker", c.ignorer);
+    cases.push_back(c);
+    reecrit += Ecrire(c) + "\n";
+  }
+  // The file as the program saves these cells: the same cells come back
+  // (a given keeps no exclusion: the writer drops them).
+  if (ftruncate(fd, 0) != 0 || pwrite(fd, reecrit.data(), reecrit.size(), 0) != ssize_t(reecrit.size()))
+    std::abort();
+  const std::vector<std::string> relues = platform::ReadTextLines(chemin);
+  exiger(relues.size() == 81, "a saved file does not hold 81 lines", std::to_string(relues.size()));
+  for (std::size_t n = 0; n < 81; ++n) {
+    const ContenuCase c = LireLigneCase(relues[n]);
+    exiger(c.afficher == cases[n].afficher, "shown digits changed", relues[n]);
+    exiger(c.fixe == cases[n].fixe, "the given flag changed", relues[n]);
+    exiger(c.ignorer == (cases[n].fixe ? std::string() : cases[n].ignorer), "exclusions changed", relues[n]);
+  }
+  return 0;
+}
