@@ -511,6 +511,24 @@ TEST_F(Impression, ReturnInThePrintDialogPrints) {
   VerifierGrille(*page);
 }
 
+// The paper a user chose for the queue with `lpoptions -p queue -o media=A4`,
+// as CUPS keeps it in ~/.cups/lpoptions: the PPD's name of A4, which gives
+// its nominal width, not the driver's size rounded to whole points.
+class PapierUtilisateur : public Impression {
+protected:
+  void SetUp() override {
+    Impression::SetUp();
+    home.WriteFile(".cups/lpoptions", "Dest " + queue_ + " media=A4\n");
+  }
+};
+
+TEST_F(PapierUtilisateur, A4NamedAsTheUserWritesItIs2480PixelsWide) {
+  auto page = Imprimer([](TForm1& f) { f.MenuImpressionViergeClick(); });
+  ASSERT_TRUE(page);
+  EXPECT_EQ(platform::Printer().PageWidth(), 2480);
+  VerifierGrille(*page);
+}
+
 class ServeurSansFile : public WorkbenchTest {
 protected:
   void SetUp() override {
