@@ -13,9 +13,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "platform/dialogs.h"
+#include "tests/workbench/ntuples_ancien.h"
 #include "workbench/parametrage.h"
 #include "workbench/tableau.h"
 
@@ -56,7 +58,8 @@ void BM_NTuples(benchmark::State& state) {
 }
 
 // The two searches of the nine regions alone: no rewrite, no redraw.
-void BM_RechercheSeule(benchmark::State& state) {
+template <typename Chercher>
+void NeufRegions(benchmark::State& state, Chercher chercher) {
   const int32_t sens = int32_t(state.range(0));
   ViderGrille();
   Form1->MenuTVPClick();
@@ -71,11 +74,22 @@ void BM_RechercheSeule(benchmark::State& state) {
     for (int32_t i = 0; i < 9; ++i) {
       nbAffCoul = 0;
       remplir(i);
-      benchmark::DoNotOptimize(Form1->TrouverLesNTuples(TypeRechercheNPA, liste));
+      benchmark::DoNotOptimize(chercher(TypeRechercheNPA, liste));
       remplir(i);
-      benchmark::DoNotOptimize(Form1->TrouverLesNTuples(TypeRechercheTSDLC, liste));
+      benchmark::DoNotOptimize(chercher(TypeRechercheTSDLC, liste));
     }
   }
+}
+
+void BM_RechercheSeule(benchmark::State& state) {
+  NeufRegions(state, [](int32_t type, TForm1::TListeCases& l) { return Form1->TrouverLesNTuples(type, l); });
+}
+
+// The reference: the search on candidate texts that the mask search replaced.
+void BM_RechercheAncienne(benchmark::State& state) {
+  NeufRegions(state, [](int32_t type, TForm1::TListeCases& l) {
+    return ntuples_ancien::TrouverLesNTuples(type, l).size();
+  });
 }
 
 void BM_MenuTVPClick(benchmark::State& state) {
@@ -140,10 +154,40 @@ void Repetees(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_NTuples)->ArgName("sens")->Arg(EnLigne)->Arg(EnColonne)->Arg(EnSecteur)->Apply(Repetees);
 BENCHMARK(BM_RechercheSeule)->ArgName("sens")->Arg(EnLigne)->Arg(EnColonne)->Arg(EnSecteur)->Apply(Repetees);
+BENCHMARK(BM_RechercheAncienne)->ArgName("sens")->Arg(EnLigne)->Apply(Repetees);
 BENCHMARK(BM_MenuTVPClick)->Apply(Repetees);
 BENCHMARK(BM_FormKeyDownChiffre)->Apply(Repetees);
 BENCHMARK(BM_FonctionAfficher)->ArgName("candidats")->Arg(0)->Arg(1)->Apply(Repetees);
 BENCHMARK(BM_FonctionAfficherEnRafale)->ArgName("candidats")->Arg(0)->Arg(1)->Apply(Repetees);
+
+// Shows the runs as usual and keeps each benchmark's medians, so that a
+// figure can be printed next to its reference from the same run. The CPU
+// time is that of the thread running the benchmark: the main thread.
+class Medianes : public benchmark::ConsoleReporter {
+public:
+  struct Temps {
+    double mur = 0, cpu = 0;
+  };
+  Medianes() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        medianes[r.run_name.function_name + "/" + r.run_name.args] = {
+            r.GetAdjustedRealTime() * 1e6 / benchmark::GetTimeUnitMultiplier(r.time_unit),
+            r.GetAdjustedCPUTime() * 1e6 / benchmark::GetTimeUnitMultiplier(r.time_unit)};
+  }
+  void Rapport(const char* quoi, const std::string& mesure, const std::string& reference) const {
+    const auto m = medianes.find(mesure), r = medianes.find(reference);
+    if (m == medianes.end() || r == medianes.end()) return;
+    std::printf("%s: %.1f us wall, %.1f us CPU; reference %.1f us wall, %.1f us CPU; ratio %.4f wall, %.4f CPU\n",
+                quoi, m->second.mur, m->second.cpu, r->second.mur, r->second.cpu, m->second.mur / r->second.mur,
+                m->second.cpu / r->second.cpu);
+  }
+
+private:
+  std::map<std::string, Temps> medianes;
+};
 
 }  // namespace
 
@@ -173,7 +217,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "workbench_bench: the window was never painted\n");
   } else {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Medianes medianes;
+    benchmark::RunSpecifiedBenchmarks(&medianes);
+    medianes.Rapport("n-tuple search, rows, empty grid (medians; reference: the search on texts)",
+                     "BM_RechercheSeule/sens:1", "BM_RechercheAncienne/sens:1");
     benchmark::Shutdown();
     rc = 0;
   }

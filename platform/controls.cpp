@@ -122,7 +122,18 @@ gboolean ImageExpose(GtkWidget* widget, GdkEventExpose* event, gpointer data) {
   cairo_t* cr = gdk_cairo_create(gtk_widget_get_window(widget));
   gdk_cairo_region(cr, event->region);
   cairo_clip(cr);
-  cairo_set_source_surface(cr, pic->Surface(), 0, 0);
+  // An image sent to the back paints on its parent's surface, at its place
+  // there and within its own bounds.
+  int x = 0, y = 0;
+  if (!gtk_widget_get_has_window(widget)) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    x = a.x;
+    y = a.y;
+    cairo_rectangle(cr, a.x, a.y, a.width, a.height);
+    cairo_clip(cr);
+  }
+  cairo_set_source_surface(cr, pic->Surface(), x, y);
   cairo_paint(cr);
   cairo_destroy(cr);
   return TRUE;
@@ -331,6 +342,23 @@ void TImage::SetVisible(bool v) {
   if (host_ && v) host_->Invalidate(*this, 0, 0, width_, height_);
 }
 
+void TImage::SendToBack() {
+  GtkWidget* parent = gtk_widget_get_parent(w_);
+  if (!parent || !GTK_IS_FIXED(parent) || gtk_widget_get_realized(w_)) return;
+  // A window of its own would cover every control drawn on the parent's
+  // surface (labels, buttons, check boxes) and take their clicks, whatever
+  // the order: the image is painted on that surface instead, first.
+  gtk_widget_set_has_window(w_, FALSE);
+  GtkFixed* fixed = GTK_FIXED(parent);
+  for (GList* l = fixed->children; l; l = l->next)
+    if (static_cast<GtkFixedChild*>(l->data)->widget == w_) {
+      fixed->children = g_list_remove_link(fixed->children, l);
+      fixed->children = g_list_concat(l, fixed->children);
+      break;
+    }
+  gtk_widget_queue_draw(parent);
+}
+
 void TImage::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   if (onMouseDown_) Dispatch([&] { onMouseDown_(*this, button, shift, x, y); });
 }
@@ -341,8 +369,20 @@ void TImage::DblClick() {
 
 void TImage::Changed(void* self, int x, int y, int w, int h) {
   auto* img = static_cast<TImage*>(self);
-  if (img->host_) img->host_->Invalidate(*img, x, y, w, h);
-  else if (img->w_ && gtk_widget_is_drawable(img->w_)) gtk_widget_queue_draw_area(img->w_, x, y, w, h);
+  if (img->host_) {
+    img->host_->Invalidate(*img, x, y, w, h);
+    return;
+  }
+  if (!img->w_ || !gtk_widget_is_drawable(img->w_)) return;
+  // GTK takes the area in the coordinates of the window drawn on, which for
+  // an image sent to the back is its parent's.
+  if (!gtk_widget_get_has_window(img->w_)) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(img->w_, &a);
+    x += a.x;
+    y += a.y;
+  }
+  gtk_widget_queue_draw_area(img->w_, x, y, w, h);
 }
 
 cairo_t* TWindowCanvas::Begin() {

@@ -113,6 +113,10 @@ public:
   void SetOnDblClick(std::function<void()> h) { onDblClick_ = std::move(h); }
   // Delivers a double click as the widget would (tests use it too).
   void DblClick();
+  // Puts the image behind every other control of its parent, which stay
+  // visible and clickable where it overlaps them; it then gets no mouse
+  // events. Only before the image is first shown.
+  void SendToBack();
 
 private:
   friend struct GraphicHost;

@@ -211,6 +211,14 @@ int TForm::ClientWidth() const {
   return a.width;
 }
 
+int TForm::SettledClientWidth() const {
+  // The window cannot be resized: it takes exactly its own request, which
+  // is the widest of its menu bar and its client area's.
+  GtkRequisition req;
+  gtk_widget_size_request(window_, &req);
+  return req.width - 2 * int(gtk_container_get_border_width(GTK_CONTAINER(window_)));
+}
+
 int TForm::ClientHeight() const {
   GtkAllocation a;
   gtk_widget_get_allocation(client_ ? client_ : window_, &a);

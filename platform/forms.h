@@ -54,6 +54,10 @@ public:
   // The size the client area has on screen now.
   int ClientWidth() const;
   int ClientHeight() const;
+  // The width the client area takes once the window has its size: the one
+  // asked for, or more when the menu bar is wider. Known at once, also while
+  // the window is still taking a new size.
+  int SettledClientWidth() const;
   void SetPosition(int left, int top);
   TCanvas& Canvas() { return *canvas_; }
   // The background colour of the client area.

@@ -153,6 +153,10 @@ TForm3::TForm3() : platform::TForm("/carrelune/parametrage.ui", "Form3") {
   platform::TPanel zone = ClientArea();
   MoniteurGrand_ = std::make_unique<platform::TImage>(zone, "MoniteurGrand", 576, 275, 50, 50);
   MoniteurPetit_ = std::make_unique<platform::TImage>(zone, "MoniteurPetit", 771, 275, 50, 50);
+  // A monitor is as large as a cell, which a wide window makes larger than
+  // the room between the controls: every control stays above both.
+  MoniteurPetit_->SendToBack();
+  MoniteurGrand_->SendToBack();
   MoniteurGrand_->SetVisible(true);
   MoniteurPetit_->SetVisible(true);
   platform::TPanel panneau(Widget("Panel1"));

@@ -158,7 +158,9 @@ void TForm1::AfficherGrille() {
   }
   const int32_t G = 9 * DimCase + dimBord + 6 * dimEtroit + 2 * dimLarge + dimBordRight;
   MargeHaute = dimMargeHaute;
-  MargeGauche = (Width() - G) / 2 + 3;
+  // Centred in the width the window really has: a window narrower than its
+  // menu bar is as wide as the bar.
+  MargeGauche = (SettledClientWidth() - G) / 2 + 3;
   platform::TPanel panel = Panel1();
   panel.SetBounds(MargeGauche, MargeHaute, G, G);
   auto position = [](int32_t i) {

@@ -1,6 +1,8 @@
 // N-tuples: sets of n digits confined to n cells of a row, column or
 // sector, found hidden and naked, and coloured group by group.
-#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
 
 #include "platform/dialogs.h"
 #include "workbench/combinaisons.h"
@@ -30,7 +32,17 @@ Chiffres EnMasque(const std::string& candidats) {
   return m;
 }
 
-int32_t Taille(uint32_t m) { return __builtin_popcount(m); }
+// The number of members of a set of digits or of region entries (both below
+// 1 << 10), from a table: without a popcount instruction in the target's
+// baseline, the builtin is a library call, most of the search's time.
+int32_t Taille(uint32_t m) {
+  static constexpr auto tailles = [] {
+    std::array<uint8_t, 1024> t{};
+    for (size_t i = 1; i < t.size(); ++i) t[i] = uint8_t(t[i / 2] + (i & 1));
+    return t;
+  }();
+  return tailles[m & 1023];
+}
 
 // A region as its search sees it. Its candidates cannot change while it is
 // searched, so each cell's are read once, not once per tested digit set.
@@ -87,8 +99,7 @@ bool GarderSiN(const Region& r, uint32_t concernees, int32_t n, TForm1::TListeCa
 bool Caches(const Region& r, Chiffres tester, int32_t n, TForm1::TListeCases& Cases) {
   if (tester & r.seuls) return false;
   uint32_t concernees = 0;
-  for (int32_t d = 1; d <= 9; ++d)
-    if (tester >> d & 1) concernees |= r.ou[size_t(d)];
+  for (uint32_t m = tester; m != 0; m &= m - 1) concernees |= r.ou[size_t(__builtin_ctz(m))];
   return GarderSiN(r, concernees, n, Cases);
 }
 
@@ -105,6 +116,37 @@ Chiffres EnMasque(const std::vector<int32_t>& chiffres) {
   for (int32_t d : chiffres)
     if (d >= 1 && d <= 9) m = Chiffres(m | 1u << d);
   return m;
+}
+
+// A set of digits to test, with its size.
+struct Ensemble {
+  Chiffres chiffres;
+  int32_t taille;
+};
+
+// Every set of 2 to 8 digits, by size, and within one size in the order
+// TCombinaisons gives the combinations of the nine digits. For a region with
+// c distinct digits, the sets made of its digits come in this list exactly
+// as TCombinaisons gives the combinations of those c digits, sizes 2 to
+// c - 1: keeping a lexicographic order's members that avoid some elements
+// leaves them in lexicographic order. So each search walks this list once
+// instead of enumerating again.
+const std::vector<Ensemble>& EnsemblesDansLOrdre() {
+  static const std::vector<Ensemble> ordre = [] {
+    std::vector<Ensemble> v;
+    TCombinaisons combinaisons;
+    for (int32_t n = 2; n <= 8; ++n) {
+      combinaisons.SetNbElt(9);
+      combinaisons.SetNbPap(int16_t(n));
+      while (combinaisons.Combinaison()) {
+        Chiffres s = 0;
+        for (int16_t i : combinaisons.Combi) s = Chiffres(s | 1u << (i + 1));
+        v.push_back({s, n});
+      }
+    }
+    return v;
+  }();
+  return ordre;
 }
 
 }  // namespace
@@ -125,33 +167,26 @@ bool TForm1::ToutSeulsDansLeurCase(std::vector<int32_t> ChiffresATester, TListeC
 
 bool TForm1::TrouverLesNTuples(int32_t typeRecherche, TListeCases& Cases) {
   const Region r = LireRegion(Cases, true);
-  std::array<int32_t, 9> Valeurs{};
-  int32_t c = 0;
-  for (int32_t d = 1; d <= 9; ++d)
-    if (r.valeurs >> d & 1) Valeurs[size_t(c++)] = d;
+  const int32_t c = Taille(r.valeurs);
   Cases = r.cases;
 
   bool trouve = false;
-  TCombinaisons combinaisons;
-  for (int32_t n = 2; n <= c - 1; ++n) {
-    combinaisons.SetNbElt(int16_t(c));
-    combinaisons.SetNbPap(int16_t(n));
-    while (combinaisons.Combinaison()) {
-      Chiffres tester = 0;
-      for (int16_t i : combinaisons.Combi) tester = Chiffres(tester | 1u << Valeurs[size_t(i)]);
-      Cases = r.cases;
-      const bool ok = typeRecherche == TypeRechercheTSDLC ? Nus(r, tester, n, Cases) : Caches(r, tester, n, Cases);
-      if (!ok) continue;
-      trouve = true;
-      if (nbAffCoul < limAffCoul) {
-        auto& ligneChiffres = tabAffCoulChiff[size_t(nbAffCoul)];
-        ligneChiffres.fill(0);
-        size_t k = 0;
-        for (int32_t d = 1; d <= 9; ++d)
-          if (tester >> d & 1) ligneChiffres[k++] = d;
-        tabAffCoulCases[size_t(nbAffCoul)] = Cases;
-        ++nbAffCoul;
-      }
+  for (const Ensemble& e : EnsemblesDansLOrdre()) {
+    if (e.taille > c - 1) break;
+    if (e.chiffres & ~r.valeurs) continue;
+    Cases = r.cases;
+    const bool ok = typeRecherche == TypeRechercheTSDLC ? Nus(r, e.chiffres, e.taille, Cases)
+                                                        : Caches(r, e.chiffres, e.taille, Cases);
+    if (!ok) continue;
+    trouve = true;
+    if (nbAffCoul < limAffCoul) {
+      auto& ligneChiffres = tabAffCoulChiff[size_t(nbAffCoul)];
+      ligneChiffres.fill(0);
+      size_t k = 0;
+      for (int32_t d = 1; d <= 9; ++d)
+        if (e.chiffres >> d & 1) ligneChiffres[k++] = d;
+      tabAffCoulCases[size_t(nbAffCoul)] = Cases;
+      ++nbAffCoul;
     }
   }
   return trouve;

@@ -88,7 +88,8 @@ bool AppelerBibliotheque(const std::string& lib, const std::string& texte, const
                          std::array<char, TailleResultat>& Resultat) {
   platform::TDynLib bibliotheque(lib);
   if (!bibliotheque.Loaded()) {
-    platform::ShowMessage(lib + " : " + messLibraryNotFnd);
+    // The name comes from the site table, a file the user edits by hand.
+    platform::ShowMessage(platform::TexteLisible(lib) + " : " + messLibraryNotFnd);
     return false;
   }
   const auto gridLoading = reinterpret_cast<PGrid>(bibliotheque.GetProcedureAddress("gridLoading"));
@@ -113,7 +114,7 @@ bool AppelerBibliotheque(const std::string& lib, const std::string& texte, const
   }
   bibliotheque.Unload();
   if (echec) {
-    platform::ShowMessage(lib + " : gridLoading a échoué" +
+    platform::ShowMessage(platform::TexteLisible(lib) + " : gridLoading a échoué" +
                           (raison.empty() ? std::string() : " (" + platform::TexteLisible(raison) + ")") +
                           " : abandon");
     return false;

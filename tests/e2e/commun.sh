@@ -173,9 +173,10 @@ write_settings_store() {
 store_unchanged() { cmp -s "$CONFIG/carrelune/reg.xml" "$TOP/reg.before"; }
 
 # --- The program and its window ---------------------------------------------------
-# Started from its own HOME, with no terminal to read from.
+# Started from its own HOME, with no terminal to read from; the arguments
+# after the program's path are its command line.
 start_program() {
-  (cd "$HOME_DIR" && exec env HOME="$HOME_DIR" XDG_CONFIG_HOME="$CONFIG" "$1" </dev/null \
+  (cd "$HOME_DIR" && exec env HOME="$HOME_DIR" XDG_CONFIG_HOME="$CONFIG" "$@" </dev/null \
     >"$TOP/program.out" 2>&1) &
   PID=$!
 }

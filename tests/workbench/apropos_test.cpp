@@ -23,31 +23,6 @@ using platform::TColor;
 
 namespace {
 
-// The pixels of a window's client area as the X server shows them.
-class Ecran {
-public:
-  explicit Ecran(platform::TForm& f) {
-    GdkWindow* w = gtk_widget_get_window(f.ClientArea().Handle());
-    gdk_flush();
-    pixbuf_ = gdk_pixbuf_get_from_drawable(nullptr, w, nullptr, 0, 0, 0, 0, gdk_window_get_width(w),
-                                           gdk_window_get_height(w));
-  }
-  ~Ecran() {
-    if (pixbuf_) g_object_unref(pixbuf_);
-  }
-  Ecran(const Ecran&) = delete;
-  Ecran& operator=(const Ecran&) = delete;
-  bool Valide() const { return pixbuf_ != nullptr; }
-  TColor Pixel(int x, int y) const {
-    const guchar* p = gdk_pixbuf_get_pixels(pixbuf_) + y * gdk_pixbuf_get_rowstride(pixbuf_) +
-                      x * gdk_pixbuf_get_n_channels(pixbuf_);
-    return TColor(p[0]) | TColor(p[1]) << 8 | TColor(p[2]) << 16;
-  }
-
-private:
-  GdkPixbuf* pixbuf_ = nullptr;
-};
-
 bool Proche(TColor a, TColor b) {
   for (int s = 0; s < 24; s += 8)
     if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > 24) return false;

@@ -226,6 +226,17 @@ TEST_F(Fichiers, UnexpectedCharactersAreKeptAsShownCharacters) {
     EXPECT_EQ(form->Caption(), std::string("Sudoku : ") + c.nom);
   }
   EXPECT_EQ(tabCase[2]->GetAfficher(), "");
+
+  // A NUL or a control byte of the file is quoted readably, not cut.
+  for (const auto& [octet, vu] : {std::pair<char, std::string>{'\0', "\\0"}, {'\x1b', "\\x1B"}}) {
+    SCOPED_TRACE(vu);
+    responder.shown.clear();
+    Ecrire(dossier + "octet.sdq", std::string("5i\n1") + octet + "2\n");
+    Ouvrir(dossier + "octet.sdq");
+    ASSERT_EQ(Erreurs().size(), 1u);
+    EXPECT_NE(Erreurs()[0].find("« " + vu + " »"), std::string::npos) << Erreurs()[0];
+    EXPECT_EQ(tabCase[1]->GetAfficher(), std::string("1") + octet + "2");
+  }
 }
 
 TEST_F(Fichiers, SnapshotRuleCountsExactlyNameUnderscoreOneDigit) {

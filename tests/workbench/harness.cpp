@@ -284,6 +284,27 @@ void FermerParLaCase(platform::TForm& f) {
   gdk_event_free(ev);
 }
 
+Ecran::Ecran(GdkWindow* fenetre) {
+  gdk_flush();
+  pixbuf_ = gdk_pixbuf_get_from_drawable(nullptr, fenetre, nullptr, 0, 0, 0, 0, gdk_window_get_width(fenetre),
+                                         gdk_window_get_height(fenetre));
+}
+
+Ecran::Ecran(platform::TForm& f) : Ecran(gtk_widget_get_window(f.ClientArea().Handle())) {}
+
+Ecran::~Ecran() {
+  if (pixbuf_) g_object_unref(pixbuf_);
+}
+
+int Ecran::Largeur() const { return gdk_pixbuf_get_width(pixbuf_); }
+int Ecran::Hauteur() const { return gdk_pixbuf_get_height(pixbuf_); }
+
+platform::TColor Ecran::Pixel(int x, int y) const {
+  const guchar* p = gdk_pixbuf_get_pixels(pixbuf_) + y * gdk_pixbuf_get_rowstride(pixbuf_) +
+                    x * gdk_pixbuf_get_n_channels(pixbuf_);
+  return platform::TColor(p[0]) | platform::TColor(p[1]) << 8 | platform::TColor(p[2]) << 16;
+}
+
 GtkWidget* Trouver(platform::TForm& f, const std::string& nom) {
   GList* enfants = gtk_container_get_children(GTK_CONTAINER(f.ClientArea().Handle()));
   GtkWidget* trouve = nullptr;

@@ -146,6 +146,23 @@ void Focus(platform::TForm& f, bool entre);
 // The close box: the window manager's delete request.
 void FermerParLaCase(platform::TForm& f);
 
+// The pixels of a window as the X server shows them when it is made.
+class Ecran {
+public:
+  explicit Ecran(GdkWindow* fenetre);
+  explicit Ecran(platform::TForm& f);  // its client area
+  ~Ecran();
+  Ecran(const Ecran&) = delete;
+  Ecran& operator=(const Ecran&) = delete;
+  bool Valide() const { return pixbuf_ != nullptr; }
+  int Largeur() const;
+  int Hauteur() const;
+  platform::TColor Pixel(int x, int y) const;
+
+private:
+  GdkPixbuf* pixbuf_ = nullptr;
+};
+
 // The control of this name among those put straight on the form's client
 // area (where the forms add their run-time controls); null when none is.
 GtkWidget* Trouver(platform::TForm& f, const std::string& nom);

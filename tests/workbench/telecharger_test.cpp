@@ -234,6 +234,8 @@ TEST_F(Telecharger, AFailureEndsTheCommandWithItsMessageAndLeavesTheGridAsItWas)
        {Fixture("esudoku.html")}, {inconnue}},
       {"library missing", Site("- e-sudoku</title>", "e-sudoku", "/nulle/part/liblirenot.so"),
        {Fixture("esudoku.html")}, {"/nulle/part/liblirenot.so : Fichier Library non trouvée"}},
+      {"library name with a control byte", Site("- e-sudoku</title>", "e-sudoku", "/nulle/pa\x01rt.so"),
+       {Fixture("esudoku.html")}, {"/nulle/pa\\x01rt.so : Fichier Library non trouvée"}},
       {"library without gridLoading", Site("- e-sudoku</title>", "e-sudoku", SANS_GRILLE_MODULE),
        {Fixture("esudoku.html")}, {"gridLoading non trouvée dans le fichier Library"}},
       // A bare name is looked for where the system's loader looks.

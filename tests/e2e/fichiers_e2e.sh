@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Problem files on the real program, where a user's work is at stake:
+#  - a problem file named on the command line that cannot be read: its error
+#    box is drawn with its text and its button (it is not shown from inside
+#    the first paint, where it would stay blank);
+#  - Fichier > Quitter answered "Oui" while the save cannot write (the
+#    problem's folder is gone): the error box, then the window stays open
+#    with the digit typed; once the folder is back, the same close saves the
+#    digit in a snapshot and the program ends.
+#
+# Usage: fichiers_e2e.sh PATH_TO_CARRELUNE. Exits 77 (skipped) without a display.
+set -u
+# shellcheck source=commun.sh
+source "$(dirname "$0")/commun.sh"
+
+BIN=${1:?usage: fichiers_e2e.sh PATH_TO_CARRELUNE}
+need_display_and_tools xdotool import convert
+make_workdir fichiers
+write_settings_store
+
+# The id of the program's visible window titled exactly $1, if there is one.
+window_titled() { windows | awk -v t="$1" '{ id = $1; $1 = ""; if (substr($0, 2) == t) print id }' | head -1; }
+# Waits for it; its id in BOX.
+wait_window() {
+  BOX=
+  shown() { alive "the window '$1'"; BOX=$(window_titled "$1"); [ -n "$BOX" ]; }
+  poll_until 0.05 shown "$1" || fail "no window '$1' within ${WAIT} s; seen: $(windows | tr '\n' '|')"
+}
+gone() { [ -z "$(window_titled "$1")" ]; }
+
+# Dark pixels (text, a button's label) in a box of a window's screenshot:
+# columns X..X+W, rows Y..Y+H.
+dark_pixels() {
+  local shot=$TOP/box.ppm
+  import -window "$1" -depth 8 "ppm:$shot" 2>/dev/null || return 1
+  convert "$shot" -crop "${4}x${5}+${2}+${3}" +repage -colorspace Gray -threshold 40% \
+    -depth 8 txt:- 2>/dev/null | grep -c "gray(0)"
+}
+
+# Presses Return in a box, which takes its default button.
+answer_box() {
+  xdotool windowfocus --sync "$1" || fail "cannot focus the box $1"
+  xdotool key Return || fail "xdotool key Return failed"
+}
+
+# --- 1. An unreadable command-line file: a box with its text and button --------
+start_program "$BIN" "$HOME_DIR/absent.sdq"
+wait_window Erreur
+ERR=$BOX
+eval "$(xdotool getwindowgeometry --shell "$ERR")"
+text_ink=0 button_ink=0
+drawn() {
+  alive "the error box to be drawn"
+  text_ink=$(dark_pixels "$ERR" 0 0 "$WIDTH" $((HEIGHT / 2))) || return 1
+  button_ink=$(dark_pixels "$ERR" 0 $((HEIGHT * 2 / 3)) "$WIDTH" $((HEIGHT / 3))) || return 1
+  [ "$text_ink" -ge 40 ] && [ "$button_ink" -ge 10 ]
+}
+poll_until 0.1 drawn || fail "the error box is not drawn whole: ${text_ink} dark pixels in its upper half \
+(its text), ${button_ink} in its lower third (its button)"
+answer_box "$ERR"
+poll_until 0.05 gone Erreur || fail "the error box did not close on Return"
+wait_window Carrelune
+kill "$PID" 2>/dev/null
+wait "$PID" 2>/dev/null
+PID=
+echo "ok: the error box of an unreadable command-line file has its text and its button"
+
+# --- 2. Closing with "Oui" while the save cannot write --------------------------
+PROBS=$HOME_DIR/problemes
+mkdir -p "$PROBS"
+{
+  echo "5i"
+  for _ in $(seq 2 81); do echo; done
+} >"$PROBS/p.sdq"
+start_program "$BIN" "$PROBS/p.sdq"
+wait_window "Sudoku : p"
+WID=$BOX
+# The cursor is in the first open cell, cell 1: a 6 there.
+send_keys 50 "" 6
+sleep 0.3
+mv "$PROBS" "$HOME_DIR/ailleurs" || fail "cannot move the problem folder away"
+
+# Fichier > Quitter: F10 opens Fichier; from its top, Up wraps to the one
+# recent file, and once more to Quitter above the separator.
+close_from_menu() {
+  xdotool windowfocus --sync "$WID" || fail "cannot focus the main window"
+  xdotool key F10
+  menu_open() { alive "the Fichier menu"; [ "$(windows | grep -vc "^$WID ")" -gt 0 ]; }
+  poll_until 0.05 menu_open || fail "F10 opened no menu"
+  xdotool key Up Up Return
+  wait_window "Fermeture du problème"
+  answer_box "$BOX"  # "Oui", the first button, is the default one
+}
+close_from_menu
+wait_window Erreur
+ERR=$BOX
+answer_box "$ERR"
+poll_until 0.05 gone Erreur || fail "the error box did not close on Return"
+sleep 0.5
+kill -0 "$PID" 2>/dev/null || fail "the program ended although the save wrote nothing"
+[ -n "$(window_titled "Sudoku : p")" ] || fail "the main window is gone although the save wrote nothing"
+echo "ok: a close whose save fails keeps the window open"
+
+mv "$HOME_DIR/ailleurs" "$PROBS" || fail "cannot move the problem folder back"
+close_from_menu
+ended() { ! kill -0 "$PID" 2>/dev/null; }
+poll_until 0.05 ended || fail "the program did not end once its save could write"
+wait "$PID" 2>/dev/null
+PID=
+[ -f "$PROBS/p_1.sdqi" ] || fail "no snapshot written on the second close"
+[ "$(sed -n 2p "$PROBS/p_1.sdqi")" = "6" ] ||
+  fail "the snapshot does not hold the 6 typed: $(head -3 "$PROBS/p_1.sdqi" | tr '\n' '|')"
+echo "ok: the digit typed is kept and saved by the next close"
+echo "passed: problem files on the real program"
+exit 0
