@@ -179,6 +179,46 @@ struct Dests {
   cups_dest_t* Find(const std::string& name) const { return c.GetDest(name.c_str(), nullptr, n, list); }
 };
 
+}  // namespace
+
+// What one print learns of the print server: one connection, the queues
+// with the user's options for each, and the chosen queue's details. Kept
+// from the print dialog to the job's submission, so that a print asks the
+// server each thing once.
+class TPrinterSession {
+public:
+  explicit TPrinterSession(const Cups& c) : serveur(c), dests(serveur) {}
+  ~TPrinterSession() {
+    if (info) serveur.c.FreeDestInfo(info);
+  }
+  TPrinterSession(const TPrinterSession&) = delete;
+  TPrinterSession& operator=(const TPrinterSession&) = delete;
+
+  // The queue and its details; throws when either is missing.
+  cups_dest_t* Queue(const std::string& name, cups_dinfo_t*& details) {
+    cups_dest_t* dest = dests.Find(name);
+    if (!dest)
+      throw EPrinter("Imprimante « " + name + " » introuvable sur le serveur d'impression « " + serveur.nom + " »");
+    if (!info || infoName != name) {
+      if (info) serveur.c.FreeDestInfo(info);
+      info = serveur.c.CopyDestInfo(serveur.http, dest);
+      infoName = name;
+      if (!info) throw EPrinter(serveur.Erreur("Imprimante « " + name + " » injoignable"));
+    }
+    details = info;
+    return dest;
+  }
+
+  Serveur serveur;
+  Dests dests;
+
+private:
+  std::string infoName;
+  cups_dinfo_t* info = nullptr;
+};
+
+namespace {
+
 cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
   return CAIRO_STATUS_SUCCESS;
@@ -247,9 +287,16 @@ TPrinter::~TPrinter() {
   if (surface_) cairo_surface_destroy(surface_);
 }
 
+TPrinterSession& TPrinter::Session() {
+  if (!session_) session_.reset(new TPrinterSession(Lib()));
+  return *session_;
+}
+
 std::vector<std::string> TPrinter::Printers(std::string* byDefault) {
-  Serveur s(Lib());
-  Dests d(s);
+  // A new list for every dialog: queues come and go.
+  session_.reset();
+  TPrinterSession& s = Session();
+  const Dests& d = s.dests;
   std::vector<std::string> names;
   for (int i = 0; i < d.n; ++i) {
     // Instances are option sets of one queue: the queue is listed once.
@@ -258,10 +305,10 @@ std::vector<std::string> TPrinter::Printers(std::string* byDefault) {
   }
   std::sort(names.begin(), names.end());
   if (names.empty())
-    throw EPrinter("Aucune imprimante n'est disponible sur le serveur d'impression « " + s.nom + " » : " +
-                   s.c.LastError());
+    throw EPrinter("Aucune imprimante n'est disponible sur le serveur d'impression « " + s.serveur.nom + " » : " +
+                   s.serveur.c.LastError());
   if (byDefault) {
-    const cups_dest_t* def = s.c.GetDest(nullptr, nullptr, d.n, d.list);
+    const cups_dest_t* def = s.serveur.c.GetDest(nullptr, nullptr, d.n, d.list);
     *byDefault = def && def->name ? def->name : "";
   }
   return names;
@@ -275,9 +322,19 @@ void TPrinter::SetPrinterName(const std::string& name) {
 
 void TPrinter::Page() {
   if (pageKnown_) return;
+  try {
+    PageOfQueue();
+  } catch (...) {
+    // A server that failed once is asked afresh next time.
+    session_.reset();
+    throw;
+  }
+}
+
+void TPrinter::PageOfQueue() {
   const Cups& c = Lib();
-  Serveur s(c);
-  Dests d(s);
+  TPrinterSession& s = Session();
+  const Dests& d = s.dests;
   if (name_.empty()) {
     const cups_dest_t* def = c.GetDest(nullptr, nullptr, d.n, d.list);
     if (def && def->name) {
@@ -286,36 +343,32 @@ void TPrinter::Page() {
       std::vector<std::string> all;
       for (int i = 0; i < d.n; ++i) all.emplace_back(d.list[i].name);
       if (all.empty())
-        throw EPrinter("Aucune imprimante n'est disponible sur le serveur d'impression « " + s.nom + " »");
+        throw EPrinter("Aucune imprimante n'est disponible sur le serveur d'impression « " + s.serveur.nom + " »");
       name_ = *std::min_element(all.begin(), all.end());
     }
   }
-  cups_dest_t* dest = d.Find(name_);
-  if (!dest) throw EPrinter("Imprimante « " + name_ + " » introuvable sur le serveur d'impression « " + s.nom + " »");
+  cups_dinfo_t* info = nullptr;
+  cups_dest_t* dest = s.Queue(name_, info);
+  http_t* http = s.serveur.http;
+  // The paper: the user's own choice for the queue, else the queue's
+  // default. Its nominal size, not the driver's rounding of it to points,
+  // keeps A4 at 2480 pixels wide.
   int width = kDefaultWidth, length = kDefaultLength;
-  cups_dinfo_t* info = c.CopyDestInfo(s.http, dest);
-  if (!info && s.muet) throw EPrinter(s.Erreur("Imprimante « " + name_ + " » injoignable"));
-  if (info) {
-    // The paper: the user's own choice for the queue, else the queue's
-    // default. Its nominal size, not the driver's rounding of it to points,
-    // keeps A4 at 2480 pixels wide.
-    std::string media;
-    if (const char* m = c.GetOption("media", dest->num_options, dest->options)) media = m;
-    if (media.empty() || media == "auto") {
-      ipp_attribute_t* a = c.FindDestDefault(s.http, dest, info, "media");
-      const char* m = a ? c.GetString(a, 0, nullptr) : nullptr;
-      media = m ? m : "";
-    }
-    const pwg_media_t* pm = Papier(c, media);
-    cups_size_t size;
-    if (pm) {
-      width = pm->width;
-      length = pm->length;
-    } else if (c.GetDestMediaDefault(s.http, dest, info, 0, &size)) {
-      width = size.width;
-      length = size.length;
-    }
-    c.FreeDestInfo(info);
+  std::string media;
+  if (const char* m = c.GetOption("media", dest->num_options, dest->options)) media = m;
+  if (media.empty() || media == "auto") {
+    ipp_attribute_t* a = c.FindDestDefault(http, dest, info, "media");
+    const char* m = a ? c.GetString(a, 0, nullptr) : nullptr;
+    media = m ? m : "";
+  }
+  const pwg_media_t* pm = Papier(c, media);
+  cups_size_t size;
+  if (pm) {
+    width = pm->width;
+    length = pm->length;
+  } else if (c.GetDestMediaDefault(http, dest, info, 0, &size)) {
+    width = size.width;
+    length = size.length;
   }
   if (width <= 0 || length <= 0) width = kDefaultWidth, length = kDefaultLength;
   pageWidth_ = ToPixels(width);
@@ -356,6 +409,7 @@ void TPrinter::BeginDoc() {
 }
 
 void TPrinter::Abort() {
+  session_.reset();
   canvas_->surface = nullptr;
   if (surface_) cairo_surface_destroy(surface_);
   surface_ = nullptr;
@@ -379,19 +433,15 @@ void TPrinter::EndDoc() {
 
 void TPrinter::Submit(const std::string& data) {
   const Cups& c = Lib();
-  Serveur s(c);
-  Dests d(s);
-  cups_dest_t* dest = d.Find(queue_);
-  if (!dest) throw EPrinter("Imprimante « " + queue_ + " » introuvable sur le serveur d'impression « " + s.nom + " »");
-  cups_dinfo_t* info = c.CopyDestInfo(s.http, dest);
-  if (!info) throw EPrinter(s.Erreur("Impression impossible sur « " + queue_ + " »"));
+  // Whatever becomes of the job, the next print asks the server afresh.
+  std::unique_ptr<TPrinterSession> session(session_ ? std::move(session_) : std::make_unique<TPrinterSession>(c));
+  Serveur& s = session->serveur;
+  cups_dinfo_t* info = nullptr;
+  cups_dest_t* dest = session->Queue(queue_, info);
   int job = 0;
   if (c.CreateDestJob(s.http, dest, info, &job, Title.c_str(), 0, nullptr) > IPP_STATUS_OK_EVENTS_COMPLETE ||
-      job <= 0) {
-    const std::string e = s.Erreur("Impression impossible sur « " + queue_ + " »");
-    c.FreeDestInfo(info);
-    throw EPrinter(e);
-  }
+      job <= 0)
+    throw EPrinter(s.Erreur("Impression impossible sur « " + queue_ + " »"));
   bool ok = c.StartDestDocument(s.http, dest, info, job, Title.c_str(), CUPS_FORMAT_POSTSCRIPT, 0, nullptr,
                                 1) == HTTP_STATUS_CONTINUE;
   ok = ok && c.WriteRequestData(s.http, data.data(), data.size()) == HTTP_STATUS_CONTINUE;
@@ -402,10 +452,8 @@ void TPrinter::Submit(const std::string& data) {
     const std::string e = s.Erreur("Impression impossible sur « " + queue_ + " »");
     // A job the server holds without its page would wait in the queue forever.
     if (!s.muet) c.CancelDestJob(s.http, dest, job);
-    c.FreeDestInfo(info);
     throw EPrinter(e);
   }
-  c.FreeDestInfo(info);
 }
 
 TPrinter& Printer() {

@@ -23,6 +23,7 @@ public:
 };
 
 class TPrinterCanvas;
+class TPrinterSession;
 
 class TPrinter {
 public:
@@ -66,7 +67,9 @@ public:
   TCanvas& Canvas();
 
 private:
+  TPrinterSession& Session();
   void Page();
+  void PageOfQueue();
   void Submit(const std::string& data);
   std::string name_;
   bool pageKnown_ = false;
@@ -75,6 +78,7 @@ private:
   cairo_surface_t* surface_ = nullptr;
   std::string data_;
   std::unique_ptr<TPrinterCanvas> canvas_;
+  std::unique_ptr<TPrinterSession> session_;
 };
 
 // The printer of the process.

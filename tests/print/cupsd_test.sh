@@ -83,6 +83,14 @@ if [ -z "$up" ]; then
   exit 1
 fi
 
+# CARRELUNE_CUPS_SANS_FILE=1: a server on which no printer is set up.
+if [ "${CARRELUNE_CUPS_SANS_FILE:-}" = 1 ]; then
+  export CARRELUNE_TEST_SERVEUR=127.0.0.1:$port
+  status=0
+  "$program" "${@:2}" || status=$?
+  exit "$status"
+fi
+
 queue=carrelune-test
 "$lpadmin" -p "$queue" -E -v "file://$dir/out/page.ps" -m drv:///sample.drv/generic.ppd -o PageSize=A4
 

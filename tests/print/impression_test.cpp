@@ -511,6 +511,50 @@ TEST_F(Impression, ReturnInThePrintDialogPrints) {
   VerifierGrille(*page);
 }
 
+// The paper a user chose for the queue with `lpoptions -p queue -o media=A4`,
+// as CUPS keeps it in ~/.cups/lpoptions: the PPD's name of A4, which gives
+// its nominal width, not the driver's size rounded to whole points.
+class PapierUtilisateur : public Impression {
+protected:
+  void SetUp() override {
+    Impression::SetUp();
+    home.WriteFile(".cups/lpoptions", "Dest " + queue_ + " media=A4\n");
+  }
+};
+
+TEST_F(PapierUtilisateur, A4NamedAsTheUserWritesItIs2480PixelsWide) {
+  auto page = Imprimer([](TForm1& f) { f.MenuImpressionViergeClick(); });
+  ASSERT_TRUE(page);
+  EXPECT_EQ(platform::Printer().PageWidth(), 2480);
+  VerifierGrille(*page);
+}
+
+class ServeurSansFile : public WorkbenchTest {
+protected:
+  void SetUp() override {
+    WorkbenchTest::SetUp();
+    serveur = Env("CARRELUNE_TEST_SERVEUR");
+    ASSERT_FALSE(serveur.empty()) << "run through cupsd_test.sh with CARRELUNE_CUPS_SANS_FILE=1";
+    StartForm();
+    responder.shown.clear();
+  }
+  std::string serveur;
+};
+
+// A print service that runs with no printer set up is told apart from one
+// that does not run: the box names the server and says there is no printer.
+TEST_F(ServeurSansFile, TheErrorBoxSaysNoPrinterIsSetUpOnTheServer) {
+  gtk_menu_item_activate(GTK_MENU_ITEM(form->Menu("MenuImpressionVierge").Handle()));
+  Pump(10);
+  ASSERT_EQ(responder.shown.size(), 1u);
+  EXPECT_EQ(responder.shown[0].kind, platform::ShownDialog::Error);
+  const std::string& texte = responder.shown[0].text;
+  EXPECT_EQ(texte.rfind("Aucune imprimante n'est disponible sur le serveur d'impression « " + serveur + " »", 0),
+            0u)
+      << texte;
+  EXPECT_FALSE(platform::Printer().Printing());
+}
+
 TEST(Papier, NamesAreFoundInEveryFormAndCase) {
   struct Cas {
     const char* nom;
