@@ -1,5 +1,8 @@
 // gridLoading on a 1 MiB page of each site, next to a plain memchr scan of
-// the same page: the floor for anything that reads every byte once.
+// the same page (the floor for anything that reads every byte once) and next
+// to the grid loader as it was before its searches were rewritten. Every
+// figure is the median of the repetitions; the table at the end gives them as
+// ratios to memchr, wall time and the benchmark thread's CPU time side by side.
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -7,8 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "gridloading.h"
 
@@ -18,9 +23,18 @@ constexpr std::size_t kTaillePage = 1 << 20;
 const std::string kRemplissage =
     "<p class=\"texte\">Une ligne de texte courant, sans rien qui ressemble a une grille.</p>\n";
 
-PGrid gridLoadingCharge() {
-  static void* module = dlopen(LIRENOT_MODULE, RTLD_NOW | RTLD_LOCAL);
-  static PGrid fn = module != nullptr ? reinterpret_cast<PGrid>(dlsym(module, "gridLoading")) : nullptr;
+PGrid charger(const char* chemin) {
+  void* module = dlopen(chemin, RTLD_NOW | RTLD_LOCAL);
+  return module != nullptr ? reinterpret_cast<PGrid>(dlsym(module, "gridLoading")) : nullptr;
+}
+
+PGrid nouvelle() {
+  static PGrid fn = charger(LIRENOT_MODULE);
+  return fn;
+}
+
+PGrid ancienne() {
+  static PGrid fn = charger(LIRENOT_REFERENCE);
   return fn;
 }
 
@@ -52,27 +66,38 @@ std::string pageDe(const std::string& nom, const std::string& debutDeCase) {
   return page;
 }
 
-void BM_gridLoading(benchmark::State& state, const char* titre, const char* nom, const char* debutDeCase) {
-  const std::string page = pageDe(nom, debutDeCase);
-  PGrid fn = gridLoadingCharge();
-  if (fn == nullptr) {
-    state.SkipWithError("liblirenot.so or gridLoading not found");
-    return;
-  }
-  const int32_t longueurTitre = static_cast<int32_t>(std::strlen(titre));
+std::string repondre(PGrid fn, const std::string& page, const char* titre) {
   char reponse[400];
   std::memset(reponse, 0, sizeof reponse);
-  fn(page.data(), static_cast<int32_t>(page.size()), titre, longueurTitre, reponse, 399);
+  fn(page.data(), static_cast<int32_t>(page.size()), titre, static_cast<int32_t>(std::strlen(titre)), reponse, 399);
+  return std::string(reponse, sizeof reponse);
+}
+
+void BM_gridLoading(benchmark::State& state, PGrid (*quelle)(), const char* titre, const char* nom,
+                    const char* debutDeCase) {
+  const std::string page = pageDe(nom, debutDeCase);
+  PGrid fn = quelle();
+  if (fn == nullptr || ancienne() == nullptr) {
+    state.SkipWithError("a grid loader module or its gridLoading was not found");
+    return;
+  }
+  const std::string reponse = repondre(fn, page, titre);
   bool grille = false;
   for (int n = 0; n < 81; ++n) grille = grille || reponse[2 * n] != '0';
   if (!grille) {
-    state.SkipWithError((std::string("the page gives no grid: ") + (reponse + 162)).c_str());
+    state.SkipWithError((std::string("the page gives no grid: ") + (reponse.c_str() + 162)).c_str());
     return;
   }
+  if (reponse != repondre(ancienne(), page, titre)) {
+    state.SkipWithError("the two grid loaders give different replies");
+    return;
+  }
+  const int32_t longueurTitre = static_cast<int32_t>(std::strlen(titre));
+  char tampon[400];
   for (auto _ : state) {
-    std::memset(reponse, 0, sizeof reponse);
-    fn(page.data(), static_cast<int32_t>(page.size()), titre, longueurTitre, reponse, 399);
-    benchmark::DoNotOptimize(reponse);
+    std::memset(tampon, 0, sizeof tampon);
+    fn(page.data(), static_cast<int32_t>(page.size()), titre, longueurTitre, tampon, 399);
+    benchmark::DoNotOptimize(tampon);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
@@ -89,13 +114,76 @@ void BM_memchr(benchmark::State& state, const char* nom, const char* debutDeCase
   state.SetLabel(std::to_string(page.size()) + " bytes");
 }
 
-BENCHMARK_CAPTURE(BM_gridLoading, esudoku, "e-sudoku", "esudoku.html", "<td>");
-BENCHMARK_CAPTURE(BM_memchr, esudoku, "esudoku.html", "<td>");
-BENCHMARK_CAPTURE(BM_gridLoading, lesudokulobs, "lesudokulobs", "lesudokulobs.html", "<div id=\"case");
-BENCHMARK_CAPTURE(BM_memchr, lesudokulobs, "lesudokulobs.html", "<div id=\"case");
-BENCHMARK_CAPTURE(BM_gridLoading, programmetv, "programmetv", "programmetv.html", "<td ");
-BENCHMARK_CAPTURE(BM_memchr, programmetv, "programmetv.html", "<td ");
+struct Site {
+  const char* nom;
+  const char* titre;
+  const char* fixture;
+  const char* debutDeCase;
+};
+
+const Site kSites[] = {
+    {"esudoku", "e-sudoku", "esudoku.html", "<td>"},
+    {"lesudokulobs", "lesudokulobs", "lesudokulobs.html", "<div id=\"case"},
+    {"programmetv", "programmetv", "programmetv.html", "<td "},
+};
+
+// Keeps the medians of the runs as the console shows them.
+class Releve : public benchmark::ConsoleReporter {
+ public:
+  struct Temps {
+    double mur = 0;
+    double cpu = 0;
+  };
+  std::map<std::string, Temps> medianes;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+      // Without repetitions the single run stands for the median.
+      if (r.run_type == Run::RT_Iteration && r.repetitions > 1) continue;
+      medianes[r.run_name.function_name] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+    }
+  }
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (const Site& s : kSites) {
+    benchmark::RegisterBenchmark((std::string("memchr/") + s.nom).c_str(), BM_memchr, s.fixture, s.debutDeCase)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("ancienne/") + s.nom).c_str(), BM_gridLoading, ancienne, s.titre,
+                                 s.fixture, s.debutDeCase)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("gridLoading/") + s.nom).c_str(), BM_gridLoading, nouvelle, s.titre,
+                                 s.fixture, s.debutDeCase)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=9";
+  bool repete = false;
+  for (int i = 1; i < argc; ++i) repete = repete || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+  if (!repete) args.push_back(&repetitions[0]);
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  Releve releve;
+  benchmark::RunSpecifiedBenchmarks(&releve);
+
+  std::printf("\nMedians, 1 MiB page; ratio = time / memchr's time over the same page\n");
+  std::printf("%-13s %-12s %12s %12s %10s %10s\n", "site", "scan", "wall (us)", "CPU (us)", "wall ratio",
+              "CPU ratio");
+  for (const Site& s : kSites) {
+    const auto base = releve.medianes.find(std::string("memchr/") + s.nom);
+    if (base == releve.medianes.end()) continue;
+    for (const char* quoi : {"memchr", "ancienne", "gridLoading"}) {
+      const auto t = releve.medianes.find(std::string(quoi) + "/" + s.nom);
+      if (t == releve.medianes.end()) continue;
+      std::printf("%-13s %-12s %12.2f %12.2f %9.2fx %9.2fx\n", s.nom, quoi, t->second.mur, t->second.cpu,
+                  t->second.mur / base->second.mur, t->second.cpu / base->second.cpu);
+    }
+  }
+  benchmark::Shutdown();
+  return 0;
+}

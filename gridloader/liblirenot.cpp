@@ -144,21 +144,108 @@ bool caractereNumerique(char c) {
 
 bool chiffreDeGrille(char c) { return c >= '0' && c <= '8'; }
 
+// What one walk over the page's first NUL-free stretch tells the e-sudoku
+// scan, so that it does not walk the page once more for each marker that a
+// page does not hold: the first "class=tableau", the last upper-case input
+// and cell-end markers (a form is chosen by whether one comes after the grid
+// marker), and where the inputs of each form are, as far as the lists go.
+struct Entrees {
+  static constexpr int MAX = 256;
+  Position pos[MAX];
+  int n = 0;
+  bool complet = true;
+
+  void ajouter(Position p) {
+    if (n < MAX) {
+      pos[n++] = p;
+    } else {
+      complet = false;
+    }
+  }
+};
+
+struct Releve {
+  Position tableau = 0;
+  Position derniereEntreeMaj = 0;
+  Position derniereFinCaseMaj = 0;
+  Entrees entreesMin;
+  Entrees entreesMaj;
+};
+
+// "<inp", "<INP" and "</TD" by their first and fourth bytes, "class=tableau"
+// by its "=" and the "b" three bytes on: the two bytes read at each position
+// serve all four.
+struct FiltreReleve {
+  static constexpr std::size_t N = 4;
+  constexpr Paire operator[](std::size_t k) const {
+    return k == 0 ? Paire{'<', 0, 'p', 3} : k == 1 ? Paire{'<', 0, 'P', 3} : k == 2 ? Paire{'<', 0, 'D', 3}
+                                                                                    : Paire{'=', 0, 'b', 3};
+  }
+};
+
+void relever(const Page& codeSource, Releve& r) {
+  const char* h = codeSource.octets();
+  const std::size_t n = static_cast<std::size_t>(codeSource.longueur());
+  balayer(h, n, FiltreReleve{}, [&](std::size_t j) {
+    auto est = [&](std::size_t i, Texte t) {
+      return i + static_cast<std::size_t>(t.len) <= n && std::memcmp(h + i, t.s, static_cast<std::size_t>(t.len)) == 0;
+    };
+    if (h[j] == '<') {
+      const Position p = static_cast<Position>(j) + 1;
+      if (est(j, ENTREE_MIN)) {
+        r.entreesMin.ajouter(p);
+      } else if (est(j, ENTREE_MAJ)) {
+        r.entreesMaj.ajouter(p);
+        r.derniereEntreeMaj = p;
+      } else if (est(j, FIN_CASE_MAJ)) {
+        r.derniereFinCaseMaj = p;
+      }
+    } else if (h[j] == '=' && j >= 5 && r.tableau == 0 && est(j - 5, MARQUEURS_DE_GRILLE[0])) {
+      r.tableau = static_cast<Position>(j) - 4;
+    }
+    return false;
+  });
+}
+
+// INSTR(debut, codeSource, entree) for starts that only grow and lie in the
+// page's first NUL-free stretch (where the grid marker and every input found
+// after it lie), answered from the list while it holds the answer.
+class EntreeSuivante {
+ public:
+  EntreeSuivante(const Entrees& e, const Page& codeSource, Texte entree)
+      : e_(e), codeSource_(codeSource), entree_(entree) {}
+
+  Position apres(Position debut) {
+    while (k_ < e_.n && e_.pos[k_] < debut) ++k_;
+    if (k_ < e_.n) return e_.pos[k_];
+    return e_.complet ? 0 : INSTR(debut, codeSource_, entree_);
+  }
+
+ private:
+  const Entrees& e_;
+  const Page& codeSource_;
+  Texte entree_;
+  int k_ = 0;
+};
+
 void PROCEDEESUDOKU(const Page& codeSource, Reponse& reponse) {
   Tablo TABLO;
+  Releve releve;
+  relever(codeSource, releve);
 
-  Position p = 0;
-  for (Texte marqueur : MARQUEURS_DE_GRILLE) {
-    p = INSTR(1, codeSource, marqueur);
-    if (p != 0) break;
+  Position p = releve.tableau;
+  for (std::size_t m = 1; p == 0 && m < sizeof MARQUEURS_DE_GRILLE / sizeof MARQUEURS_DE_GRILLE[0]; ++m) {
+    p = INSTR(1, codeSource, MARQUEURS_DE_GRILLE[m]);
   }
   if (p == 0) return echouer(reponse, RAISON_ESUDOKU);
 
   const Texte valeur = INSTR(p, codeSource, VALEUR_GUILLEMETS) != 0 ? VALEUR_GUILLEMETS : VALEUR_SIMPLE;
-  const Texte entree = INSTR(p, codeSource, ENTREE_MAJ) != 0 ? ENTREE_MAJ : ENTREE_MIN;
-  const Texte finCase = INSTR(p, codeSource, FIN_CASE_MAJ) != 0 ? FIN_CASE_MAJ : FIN_CASE_MIN;
+  const bool majuscules = releve.derniereEntreeMaj >= p;
+  const Texte entree = majuscules ? ENTREE_MAJ : ENTREE_MIN;
+  const Texte finCase = releve.derniereFinCaseMaj >= p ? FIN_CASE_MAJ : FIN_CASE_MIN;
+  EntreeSuivante suivante(majuscules ? releve.entreesMaj : releve.entreesMin, codeSource, entree);
 
-  p = INSTR(p, codeSource, entree);
+  p = suivante.apres(p);
   Position last = 0;
   for (int fois = 0; fois < 81 && p != 0; ++fois) {
     last = p;
@@ -175,7 +262,7 @@ void PROCEDEESUDOKU(const Page& codeSource, Reponse& reponse) {
       if (!chiffreDeGrille(ligne) || !chiffreDeGrille(colonne)) return echouer(reponse, RAISON_ESUDOKU);
       TABLO.c[(ligne - '0') * 9 + (colonne - '0')] = caractere;
     }
-    p = INSTR(p + 1, codeSource, entree);
+    p = suivante.apres(p + 1);
   }
   if (p == 0) return echouer(reponse, RAISON_ESUDOKU);
 

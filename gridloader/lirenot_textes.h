@@ -8,9 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "lirenot_recherche.h"
 
 namespace lirenot {
 
@@ -53,62 +51,24 @@ class Page {
     return Texte{s_ + (a - 1), b - a};
   }
 
-  // Position of the first NUL at or after debut (len + 1 when none); debut
-  // must lie in the page. Scans mostly move forward inside one NUL-free
-  // stretch, so the last answer is kept: without it every search would walk
-  // to the end of the page once more.
-  Position finDuTroncon(Position debut) const {
-    if (debut < cacheDebut_ || debut > cacheNul_) {
-      const void* nul = std::memchr(s_ + (debut - 1), 0, static_cast<std::size_t>(len_ - debut + 1));
-      cacheNul_ = nul != nullptr ? static_cast<const char*>(nul) - s_ + 1 : len_ + 1;
-      cacheDebut_ = debut;
-    }
-    return cacheNul_;
-  }
-
  private:
   const char* s_;
   Position len_;
-  mutable Position cacheDebut_ = 1;
-  mutable Position cacheNul_ = 0;
 };
-
-// memmem, made for pages full of the markers' first bytes ("<", a quote):
-// a position is compared in full only when its first and last bytes both
-// match, and those are tested sixteen positions at a time.
-inline const char* trouver(const char* h, std::size_t n, const char* a, std::size_t k) {
-  if (k == 0 || k > n) return nullptr;
-  if (k == 1) return static_cast<const char*>(std::memchr(h, a[0], n));
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i premier = _mm_set1_epi8(a[0]);
-  const __m128i dernier = _mm_set1_epi8(a[k - 1]);
-  for (; i + k + 15 <= n; i += 16) {
-    const __m128i debuts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
-    const __m128i fins = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + k - 1));
-    unsigned masque = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(debuts, premier), _mm_cmpeq_epi8(fins, dernier))));
-    while (masque != 0) {
-      const unsigned j = static_cast<unsigned>(__builtin_ctz(masque));
-      if (std::memcmp(h + i + j + 1, a + 1, k - 2) == 0) return h + i + j;
-      masque &= masque - 1;
-    }
-  }
-#endif
-  return static_cast<const char*>(memmem(h + i, n - i, a, k));
-}
 
 // First occurrence of NEEDLE at or after DEBUT, lying wholly before the first
 // NUL at or after DEBUT and wholly before position finMax; 0 when there is
-// none, when NEEDLE is empty, or when DEBUT is outside the page.
+// none, when NEEDLE is empty, or when DEBUT is outside the page. The NUL is
+// looked for in the same walk as NEEDLE, so a search reads the page only as
+// far as its answer.
 inline Position chercher(Position DEBUT, const Page& CHAINE, Texte NEEDLE, Position finMax) {
   if (NEEDLE.len <= 0 || DEBUT < 1 || DEBUT > CHAINE.longueur()) return 0;
-  Position fin = CHAINE.finDuTroncon(DEBUT);
+  Position fin = CHAINE.longueur() + 1;
   if (finMax < fin) fin = finMax;
   if (fin - DEBUT < NEEDLE.len) return 0;
-  const char* trouve = trouver(CHAINE.octets() + (DEBUT - 1), static_cast<std::size_t>(fin - DEBUT), NEEDLE.s,
-                               static_cast<std::size_t>(NEEDLE.len));
-  return trouve != nullptr ? trouve - CHAINE.octets() + 1 : 0;
+  const std::size_t trouve = chercherAvantNul(CHAINE.octets() + (DEBUT - 1), static_cast<std::size_t>(fin - DEBUT),
+                                              NEEDLE.s, static_cast<std::size_t>(NEEDLE.len));
+  return trouve != PAS_TROUVE ? DEBUT + static_cast<Position>(trouve) : 0;
 }
 
 inline Position INSTR(Position DEBUT, const Page& CHAINE, Texte NEEDLE) {

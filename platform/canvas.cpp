@@ -1,10 +1,14 @@
 #include "platform/canvas.h"
 
 #include <cairo.h>
+#include <gdk/gdk.h>
 #include <pango/pangocairo.h>
 
+#include <array>
 #include <map>
+#include <memory>
 #include <tuple>
+#include <unordered_map>
 
 namespace platform {
 
@@ -56,19 +60,121 @@ PangoFontDescription* Description(const TFont& f) {
 PangoLayout* MakeLayout(PangoContext* ctx, const TFont& f, const std::string& text) {
   PangoLayout* layout = pango_layout_new(ctx);
   pango_layout_set_font_description(layout, Description(f));
-  pango_layout_set_text(layout, text.data(), int(text.size()));
+  if (g_utf8_validate(text.data(), gssize(text.size()), nullptr)) {
+    pango_layout_set_text(layout, text.data(), int(text.size()));
+  } else {
+    // Pango draws nothing of a text that is not UTF-8, as a problem named
+    // after a file of another encoding is: read as Latin-1, which every
+    // byte is, as the program's other texts are.
+    gchar* u = g_convert(text.data(), gssize(text.size()), "UTF-8", "ISO-8859-1", nullptr, nullptr, nullptr);
+    pango_layout_set_text(layout, u ? u : "", -1);
+    g_free(u);
+  }
   return layout;
 }
 
 }  // namespace
 
-void TCanvas::Extent(const std::string& text, int& w, int& h) {
-  PangoLayout* layout = MakeLayout(SharedContext(PixelsPerInch()), Font, text);
+namespace {
+
+using FontKey = std::tuple<std::string, int, bool>;
+
+// A text measured once per font and resolution: the Pango logical extent.
+struct Measure {
+  int w = 0, h = 0;
+};
+
+Measure Measured(int ppi, const TFont& f, const std::string& text) {
+  // Labels and digits are measured over and over with a handful of fonts.
+  static std::map<std::tuple<int, FontKey, std::string>, Measure> cache;
+  auto key = std::make_tuple(ppi, std::make_tuple(f.Name, f.Size, f.Bold), text);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  PangoLayout* layout = MakeLayout(SharedContext(ppi), f, text);
   PangoRectangle logical;
   pango_layout_get_pixel_extents(layout, nullptr, &logical);
-  w = logical.width;
-  h = logical.height;
   g_object_unref(layout);
+  if (cache.size() > 4096) cache.clear();  // a bound, should texts vary without end
+  return cache[key] = Measure{logical.width, logical.height};
+}
+
+// A short text of one font at 96 pixels per inch, rendered once: the
+// coverage of its glyphs (A8, over their ink box) and its logical extent.
+// Stamping the coverage in a colour composites exactly what showing the
+// layout composites, glyph for glyph, so the pixels are the same.
+struct Stamp {
+  int w = 0, h = 0;    // logical extent, the box the brush fills
+  int ix = 0, iy = 0;  // the ink box's corner, from the text's origin
+  cairo_surface_t* coverage = nullptr;  // null when the text has no ink
+  cairo_surface_t* onServer = nullptr;  // the same coverage, uploaded once
+};
+
+Stamp MakeStamp(const TFont& f, const std::string& text) {
+  PangoContext* ctx = SharedContext(96);
+  Stamp s;
+  // An image surface's font options, as every cell picture had when its
+  // text was laid out there.
+  cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+  cairo_t* pc = cairo_create(probe);
+  pango_cairo_update_context(pc, ctx);
+  cairo_destroy(pc);
+  cairo_surface_destroy(probe);
+  PangoLayout* layout = MakeLayout(ctx, f, text);
+  PangoRectangle ink, logical;
+  pango_layout_get_pixel_extents(layout, &ink, &logical);
+  s.w = logical.width;
+  s.h = logical.height;
+  if (ink.width > 0 && ink.height > 0) {
+    // A pixel of margin: the pixel extents of the ink are rounded outwards,
+    // the margin guards against a rounding of our own.
+    s.ix = ink.x - 1;
+    s.iy = ink.y - 1;
+    s.coverage = cairo_image_surface_create(CAIRO_FORMAT_A8, ink.width + 2, ink.height + 2);
+    cairo_t* cr = cairo_create(s.coverage);
+    cairo_move_to(cr, -s.ix, -s.iy);
+    pango_cairo_show_layout(cr, layout);
+    cairo_destroy(cr);
+    cairo_surface_flush(s.coverage);
+  }
+  g_object_unref(layout);
+  return s;
+}
+
+// The stamps of one font, by text; a single character is found at once.
+struct FontStamps {
+  std::array<std::unique_ptr<Stamp>, 128> ascii;
+  std::unordered_map<std::string, Stamp> others;
+};
+
+Stamp& StampOf(const TFont& f, const std::string& text) {
+  static std::map<FontKey, FontStamps> fonts;
+  static FontStamps* last = nullptr;
+  static FontKey lastKey;
+  if (!last || std::get<1>(lastKey) != f.Size || std::get<2>(lastKey) != f.Bold ||
+      std::get<0>(lastKey) != f.Name) {
+    lastKey = std::make_tuple(f.Name, f.Size, f.Bold);
+    last = &fonts[lastKey];
+  }
+  if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 128) {
+    auto& slot = last->ascii[static_cast<unsigned char>(text[0])];
+    if (!slot) slot = std::make_unique<Stamp>(MakeStamp(f, text));
+    return *slot;
+  }
+  auto it = last->others.find(text);
+  if (it == last->others.end()) it = last->others.emplace(text, MakeStamp(f, text)).first;
+  return it->second;
+}
+
+// Texts of a few characters (digits, labels) are stamped; longer ones vary
+// too much to be worth keeping.
+constexpr size_t kStampedLength = 4;
+
+}  // namespace
+
+void TCanvas::Extent(const std::string& text, int& w, int& h) {
+  const Measure m = Measured(PixelsPerInch(), Font, text);
+  w = m.w;
+  h = m.h;
 }
 
 int TCanvas::TextWidth(const std::string& text) {
@@ -84,8 +190,48 @@ int TCanvas::TextHeight(const std::string& text) {
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
+  if (StampsText() && PixelsPerInch() == 96 && text.size() <= kStampedLength) {
+    Stamp& s = StampOf(Font, text);
+    cairo_t* cr = Begin();
+    if (!cr) return;
+    ++textsDrawn_;
+    if (BrushSolid) {
+      SetSource(cr, BrushColor);
+      cairo_rectangle(cr, x, y, s.w, s.h);
+      cairo_fill(cr);
+    }
+    int l = x, t = y, r = x + s.w, b = y + s.h;
+    if (s.coverage) {
+      cairo_surface_t* mask = s.coverage;
+      cairo_surface_t* target = cairo_get_target(cr);
+      if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) {
+        if (!s.onServer) {
+          const int cw = cairo_image_surface_get_width(s.coverage);
+          const int ch = cairo_image_surface_get_height(s.coverage);
+          s.onServer = cairo_surface_create_similar(target, CAIRO_CONTENT_ALPHA, cw, ch);
+          cairo_t* up = cairo_create(s.onServer);
+          cairo_set_operator(up, CAIRO_OPERATOR_SOURCE);
+          cairo_set_source_surface(up, s.coverage, 0, 0);
+          cairo_paint(up);
+          cairo_destroy(up);
+        }
+        mask = s.onServer;
+      }
+      SetSource(cr, Font.Color);
+      cairo_mask_surface(cr, mask, x + s.ix, y + s.iy);
+      const int mr = x + s.ix + cairo_image_surface_get_width(s.coverage);
+      const int mb = y + s.iy + cairo_image_surface_get_height(s.coverage);
+      if (x + s.ix < l) l = x + s.ix;
+      if (y + s.iy < t) t = y + s.iy;
+      if (mr > r) r = mr;
+      if (mb > b) b = mb;
+    }
+    End(cr, l, t, r - l, b - t);
+    return;
+  }
   cairo_t* cr = Begin();
   if (!cr) return;
+  ++textsDrawn_;
   PangoContext* ctx = SharedContext(PixelsPerInch());
   pango_cairo_update_context(cr, ctx);
   PangoLayout* layout = MakeLayout(ctx, Font, text);
@@ -142,23 +288,55 @@ void TCanvas::FillRect(int left, int top, int right, int bottom) {
 
 TPicture::TPicture() = default;
 
-TPicture::~TPicture() {
+TPicture::~TPicture() { Release(); }
+
+void TPicture::Release() {
+  if (cr_) cairo_destroy(cr_);
   if (surface_) cairo_surface_destroy(surface_);
+  if (pixmap_) g_object_unref(pixmap_);
+  if (copy_) cairo_surface_destroy(copy_);
+  cr_ = nullptr;
+  surface_ = nullptr;
+  pixmap_ = nullptr;
+  copy_ = nullptr;
+  copyValid_ = false;
 }
 
 void TPicture::SetSize(int width, int height) {
   if (surface_ && width == width_ && height == height_) return;
-  if (surface_) cairo_surface_destroy(surface_);
+  Release();
   width_ = width > 0 ? width : 1;
   height_ = height > 0 ? height : 1;
-  surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
+  if (onServer_ && gdk_display_get_default()) {
+    GdkVisual* visual = gdk_visual_get_system();
+    GdkPixmap* pm = gdk_pixmap_new(nullptr, width_, height_, gdk_visual_get_depth(visual));
+    gdk_drawable_set_colormap(GDK_DRAWABLE(pm), gdk_colormap_get_system());
+    pixmap_ = pm;
+    cr_ = gdk_cairo_create(GDK_DRAWABLE(pm));
+    surface_ = cairo_surface_reference(cairo_get_target(cr_));
+  } else {
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
+  }
 }
 
 TColor TPicture::Pixel(int x, int y) const {
   if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-  cairo_surface_flush(surface_);
-  const unsigned char* data = cairo_image_surface_get_data(surface_);
-  const int stride = cairo_image_surface_get_stride(surface_);
+  cairo_surface_t* img = surface_;
+  if (pixmap_) {
+    if (!copyValid_) {
+      if (!copy_) copy_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
+      cairo_t* cr = cairo_create(copy_);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_surface(cr, surface_, 0, 0);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      copyValid_ = true;
+    }
+    img = copy_;
+  }
+  cairo_surface_flush(img);
+  const unsigned char* data = cairo_image_surface_get_data(img);
+  const int stride = cairo_image_surface_get_stride(img);
   const uint32_t argb = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
   const uint32_t r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
   return r | (g << 8) | (b << 16);
@@ -182,11 +360,14 @@ bool TPicture::LoadFromFile(const std::string& path) {
 
 cairo_t* TPicture::Begin() {
   if (!surface_) SetSize(1, 1);
-  return cairo_create(surface_);
+  if (!cr_) cr_ = cairo_create(surface_);
+  cairo_save(cr_);
+  return cr_;
 }
 
 void TPicture::End(cairo_t* cr, int x, int y, int w, int h) {
-  cairo_destroy(cr);
+  cairo_restore(cr);
+  copyValid_ = false;
   if (onChange_) onChange_(onChangeData_, x, y, w, h);
 }
 

@@ -39,17 +39,28 @@ public:
   // Fills left <= x < right, top <= y < bottom with the brush colour.
   void FillRect(int left, int top, int right, int bottom);
 
+  // The texts TextOut has put on this canvas since it was made: what a
+  // redraw costs shows here, whatever the machine's speed.
+  long TextsDrawn() const { return textsDrawn_; }
+
 protected:
   virtual cairo_t* Begin() = 0;
   virtual void End(cairo_t* cr, int x, int y, int w, int h) = 0;
   // Device pixels per inch: font sizes are points at this resolution.
   virtual int PixelsPerInch() const { return 96; }
+  // Whether short texts may be stamped from their glyphs' coverage, rendered
+  // once per font: the same pixels as laying the text out each time, for a
+  // surface whose font options are those of an image surface.
+  virtual bool StampsText() const { return false; }
 
 private:
   void Extent(const std::string& text, int& w, int& h);
+  long textsDrawn_ = 0;
 };
 
-// A picture that keeps its own pixels (a Cairo image surface, RGB24).
+// A picture that keeps its own pixels: a Cairo image surface (RGB24), or,
+// once KeepOnServer has been called, a pixmap of the X server, which the
+// screen is painted from without sending the pixels again.
 class TPicture : public TCanvas {
 public:
   TPicture();
@@ -57,6 +68,9 @@ public:
   TPicture(const TPicture&) = delete;
   TPicture& operator=(const TPicture&) = delete;
 
+  // Before the first SetSize; falls back to an image surface without a display.
+  void KeepOnServer() { onServer_ = true; }
+  bool OnServer() const { return onServer_; }
   void SetSize(int width, int height);
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -78,9 +92,17 @@ public:
 protected:
   cairo_t* Begin() override;
   void End(cairo_t* cr, int x, int y, int w, int h) override;
+  bool StampsText() const override { return true; }
 
 private:
+  void Release();
   cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;  // kept for the picture's life: one context for all its drawings
+  void* pixmap_ = nullptr;  // the server's pixmap behind surface_, when on the server
+  // The server's pixels as last read back (tests and printing read pixels).
+  mutable cairo_surface_t* copy_ = nullptr;
+  mutable bool copyValid_ = false;
+  bool onServer_ = false;
   int width_ = 0;
   int height_ = 0;
   void (*onChange_)(void*, int, int, int, int) = nullptr;

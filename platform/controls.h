@@ -71,6 +71,17 @@ public:
   GtkWidget* Fixed() const;  // the container the children are put in
   // The order in which Tab visits the panel's children.
   void SetTabOrder(const std::vector<TControl>& order);
+  // The controls standing on the panel: its widgets and its graphic images.
+  int ControlCount() const;
+};
+
+struct GraphicHost;
+
+enum TImageKind {
+  ikWindowed,  // a widget with a window of its own
+  // No window of its own: the panel paints its picture, kept on the X
+  // server, in its own expose, and hands it the clicks that fall on it.
+  ikGraphic
 };
 
 // An image control that keeps its own picture and repaints itself from it.
@@ -79,10 +90,20 @@ public:
   using MouseHandler =
       std::function<void(TImage& sender, TMouseButton button, TShiftState shift, int x, int y)>;
 
-  TImage(TPanel& parent, const std::string& name, int left, int top, int width, int height);
+  TImage(TPanel& parent, const std::string& name, int left, int top, int width, int height,
+         TImageKind kind = ikWindowed);
   ~TImage() override;
   TImage(const TImage&) = delete;
   TImage& operator=(const TImage&) = delete;
+
+  // A graphic image answers these itself, having no widget.
+  std::string Name() const;
+  int Left() const;
+  int Top() const;
+  int Width() const;
+  int Height() const;
+  bool Visible() const;
+  void SetVisible(bool v);
 
   TPicture& Canvas() { return picture_; }
   const TPicture& Picture() const { return picture_; }
@@ -94,10 +115,16 @@ public:
   void DblClick();
 
 private:
+  friend struct GraphicHost;
   static void Changed(void* self, int x, int y, int w, int h);
   TPicture picture_;
   MouseHandler onMouseDown_;
   std::function<void()> onDblClick_;
+  // A graphic image's own state; host_ is its panel's, null once that is gone.
+  GraphicHost* host_ = nullptr;
+  std::string name_;
+  int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  bool visible_ = false;
 };
 
 // A canvas on a widget's own window, drawn straight onto the screen.

@@ -53,6 +53,14 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext) {
   return path.substr(0, path.size() - (name.size() - p)) + ext;
 }
 
+std::string ExpandFileName(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char* dossier = g_get_current_dir();
+  const std::string entier = IncludeTrailingPathDelimiter(dossier) + path;
+  g_free(dossier);
+  return entier;
+}
+
 bool FileExists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -184,26 +192,90 @@ std::vector<std::string> ReadTextLines(const std::string& path) {
   return lines;
 }
 
+namespace {
+
+// The file a write must reach: the end of the chain of links that `path`
+// may be, also when that end does not exist yet (a dangling link is written
+// through, not replaced by a file of its own).
+std::string CibleDesLiens(const std::string& path, const std::string& failure) {
+  std::string cible = path;
+  for (int sauts = 0;; ++sauts) {
+    struct stat st;
+    if (lstat(cible.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return cible;
+    if (sauts >= 40) throw EInOutError(failure + Raison(ELOOP));
+    std::string lien(size_t(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
+    for (;;) {
+      const ssize_t n = readlink(cible.c_str(), lien.data(), lien.size());
+      if (n < 0) throw EInOutError(failure + Raison(errno));
+      if (size_t(n) < lien.size()) {
+        lien.resize(size_t(n));
+        break;
+      }
+      lien.resize(lien.size() * 2);
+    }
+    cible = (!lien.empty() && lien[0] == '/') ? lien : ExtractFilePath(cible) + lien;
+  }
+}
+
+// Whether `name` is one of the hidden temporary files that a write of the
+// file `base` makes: "." + base + "." + six letters or digits.
+bool EstTemporaireDe(const std::string& name, const std::string& base) {
+  const std::string debut = "." + base + ".";
+  if (name.size() != debut.size() + 6 || name.compare(0, debut.size(), debut) != 0) return false;
+  for (size_t i = debut.size(); i < name.size(); ++i)
+    if (!g_ascii_isalnum(name[i])) return false;
+  return true;
+}
+
+// A write that was cut short (a crash, a power cut) leaves its temporary
+// file behind; the next write of the same file takes it away.
+void SupprimerTemporairesOublies(const std::string& folder, const std::string& base,
+                                 const std::string& garde) {
+  const std::string dossier = folder.empty() ? std::string(".") : folder;
+  DIR* dir = opendir(dossier.c_str());
+  if (!dir) return;
+  std::vector<std::string> oublies;
+  while (const dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name != garde && EstTemporaireDe(name, base)) oublies.push_back(name);
+  }
+  closedir(dir);
+  for (const std::string& name : oublies) {
+    const std::string chemin = IncludeTrailingPathDelimiter(dossier) + name;
+    struct stat st;
+    if (lstat(chemin.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(chemin.c_str());
+  }
+}
+
+}  // namespace
+
 void WriteTextFile(const std::string& path, const std::string& text) {
   const std::string failure = "Impossible d'écrire le fichier « " + path + " » : ";
-  // Through a link, the file it names is the one replaced, not the link.
-  std::string target = path;
-  if (char* real = realpath(path.c_str(), nullptr)) {
-    target = real;
-    std::free(real);
-  }
+  const std::string target = CibleDesLiens(path, failure);
   struct stat old;
   const bool exists = stat(target.c_str(), &old) == 0;
   if (exists && !S_ISREG(old.st_mode)) throw EInOutError(failure + "ce n'est pas un fichier.");
+  // Replacing the file by a rename needs only the folder's permission: a
+  // write-protected file must refuse the write as an in-place write would.
+  if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    throw EInOutError(failure + Raison(errno));
 
   const std::string folder = ExtractFilePath(target);
-  std::string temp = folder + "." + ExtractFileName(target) + ".XXXXXX";
+  const std::string base = ExtractFileName(target);
+  std::string temp = folder + "." + base + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) throw EInOutError(failure + Raison(errno));
   // The temporary file is private; the file it becomes is not.
   mode_t mode = 0;
   if (exists) {
     mode = old.st_mode & 07777;
+    // Keep the owner and group where the system lets us (root, or a group
+    // we belong to); the file is written all the same when it does not.
+    if (old.st_uid != geteuid() || old.st_gid != getegid()) {
+      if (fchown(fd, old.st_uid, old.st_gid) != 0 && old.st_gid != getegid()) {
+        [[maybe_unused]] const int ignore = fchown(fd, uid_t(-1), old.st_gid);
+      }
+    }
   } else {
     const mode_t mask = umask(0);
     umask(mask);
@@ -229,6 +301,7 @@ void WriteTextFile(const std::string& path, const std::string& text) {
     fsync(dir);
     close(dir);
   }
+  SupprimerTemporairesOublies(folder, base, ExtractFileName(temp));
 }
 
 bool CopyFile(const std::string& from, const std::string& to) {

@@ -13,6 +13,8 @@ std::string ExtractFilePath(const std::string& path);  // up to and with the las
 std::string ExtractFileName(const std::string& path);  // after the last "/"
 std::string ExtractFileExt(const std::string& path);   // from the last "." of the name, or ""
 std::string ChangeFileExt(const std::string& path, const std::string& ext);
+// The path whole: a relative one is taken from the current folder; "" stays "".
+std::string ExpandFileName(const std::string& path);
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // Creates the folder and its missing parents; false when it cannot.
@@ -44,7 +46,11 @@ std::string ReadFileBytes(const std::string& path);
 // Makes `text` the whole content of the file `path`: it is written into a new
 // file of the same folder, which then takes the place of the old one, so that
 // a write that fails leaves the old file as it was and no half-written one.
-// A replaced file keeps its permissions. Throws EInOutError naming the file.
+// A file the user may not write is refused, not replaced; a replaced file
+// keeps its permissions, and its owner and group where the system allows. A
+// link, even one to a file not there yet, is written through and stays a
+// link. Hidden temporary files left by an earlier write of the same file
+// that was cut short are removed. Throws EInOutError naming the file.
 void WriteTextFile(const std::string& path, const std::string& text);
 
 // Copies a file whole, replacing `to` as WriteTextFile does; false when it

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <stdexcept>
 
@@ -115,7 +116,29 @@ TForm::TForm(const std::string& resource, const std::string& windowId) {
   g_signal_connect(client_ ? client_ : window_, "expose-event", G_CALLBACK(FormSignals::Expose), this);
 }
 
+struct TForm::IdleCall {
+  TForm* form;
+  std::function<void()> fn;
+  guint id;
+};
+
+void TForm::QueueIdle(std::function<void()> fn) {
+  auto* call = new IdleCall{this, std::move(fn), 0};
+  call->id = g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer data) -> gboolean {
+        auto* c = static_cast<IdleCall*>(data);
+        auto& pending = c->form->idles_;
+        pending.erase(std::remove(pending.begin(), pending.end(), c->id), pending.end());
+        if (!c->form->closed_) Dispatch(c->fn);
+        return G_SOURCE_REMOVE;
+      },
+      call, [](gpointer data) { delete static_cast<IdleCall*>(data); });
+  idles_.push_back(call->id);
+}
+
 TForm::~TForm() {
+  for (const unsigned id : idles_) g_source_remove(id);
   if (window_ && !closed_) {
     g_object_set_data(G_OBJECT(window_), kFormKey, nullptr);
     g_signal_handlers_disconnect_matched(window_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
@@ -234,7 +257,9 @@ void TForm::Activate() {
 
 void TForm::Close() {
   if (closed_) return;
-  bool canClose = true;
+  // A close query that fails (its save could not write, say) has not said
+  // the window may close: what it was guarding would be lost.
+  bool canClose = !OnCloseQuery;
   if (OnCloseQuery) Dispatch([&] { canClose = OnCloseQuery(); });
   if (!canClose) return;
   if (modal_) {

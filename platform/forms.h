@@ -83,6 +83,10 @@ public:
   // Delivers a key as the window would (tests use it too).
   bool KeyDown(uint16_t key, TShiftState shift);
 
+  // Runs `fn` once through the handler dispatch when the toolkit has nothing
+  // more urgent to do (pending paints done), unless the form is gone by then.
+  void QueueIdle(std::function<void()> fn);
+
 protected:
   GtkBuilder* builder_ = nullptr;
   GtkWidget* window_ = nullptr;
@@ -100,6 +104,8 @@ private:
   bool closed_ = false;
   bool active_ = false;
   bool inResize_ = false;
+  struct IdleCall;
+  std::vector<unsigned> idles_;
 };
 
 // Tests only: a function run once each time a form is shown modally, once it

@@ -5,9 +5,11 @@
 #include <cups/cups.h>
 #include <cups/pwg.h>
 #include <dlfcn.h>
+#include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/dialogs.h"
 
@@ -18,24 +20,31 @@ namespace {
 // The part of the CUPS client library that printing uses, resolved by name
 // from libcups.so.2: the program itself never links against it.
 struct Cups {
+  decltype(&httpConnect2) Connect2 = nullptr;
+  decltype(&httpClose) Close = nullptr;
+  decltype(&httpSetTimeout) SetTimeout = nullptr;
+  decltype(&httpError) Error = nullptr;
+  decltype(&cupsServer) Server = nullptr;
+  decltype(&ippPort) Port = nullptr;
+  decltype(&cupsEncryption) Encryption = nullptr;
   decltype(&cupsGetDests2) GetDests2 = nullptr;
   decltype(&cupsFreeDests) FreeDests = nullptr;
   decltype(&cupsGetDest) GetDest = nullptr;
-  decltype(&cupsGetNamedDest) GetNamedDest = nullptr;
   decltype(&cupsCopyDestInfo) CopyDestInfo = nullptr;
   decltype(&cupsFreeDestInfo) FreeDestInfo = nullptr;
   decltype(&cupsGetDestMediaDefault) GetDestMediaDefault = nullptr;
   decltype(&cupsFindDestDefault) FindDestDefault = nullptr;
-  decltype(&ippGetResolution) GetResolution = nullptr;
   decltype(&pwgMediaForPWG) MediaForPWG = nullptr;
   decltype(&pwgMediaForLegacy) MediaForLegacy = nullptr;
+  decltype(&pwgMediaForPPD) MediaForPPD = nullptr;
   decltype(&cupsGetOption) GetOption = nullptr;
   decltype(&ippGetString) GetString = nullptr;
-  decltype(&cupsCreateJob) CreateJob = nullptr;
-  decltype(&cupsStartDocument) StartDocument = nullptr;
+  decltype(&cupsCreateDestJob) CreateDestJob = nullptr;
+  decltype(&cupsStartDestDocument) StartDestDocument = nullptr;
   decltype(&cupsWriteRequestData) WriteRequestData = nullptr;
-  decltype(&cupsFinishDocument) FinishDocument = nullptr;
-  decltype(&cupsCancelJob2) CancelJob2 = nullptr;
+  decltype(&cupsFinishDestDocument) FinishDestDocument = nullptr;
+  decltype(&cupsCancelDestJob) CancelDestJob = nullptr;
+  decltype(&cupsLastError) LastErrorCode = nullptr;
   decltype(&cupsLastErrorString) LastErrorString = nullptr;
 
   std::string LastError() const {
@@ -63,24 +72,31 @@ const Cups& Lib() {
   }
   Cups c;
   try {
+    Resolve(lib, c.Connect2, "httpConnect2");
+    Resolve(lib, c.Close, "httpClose");
+    Resolve(lib, c.SetTimeout, "httpSetTimeout");
+    Resolve(lib, c.Error, "httpError");
+    Resolve(lib, c.Server, "cupsServer");
+    Resolve(lib, c.Port, "ippPort");
+    Resolve(lib, c.Encryption, "cupsEncryption");
     Resolve(lib, c.GetDests2, "cupsGetDests2");
     Resolve(lib, c.FreeDests, "cupsFreeDests");
     Resolve(lib, c.GetDest, "cupsGetDest");
-    Resolve(lib, c.GetNamedDest, "cupsGetNamedDest");
     Resolve(lib, c.CopyDestInfo, "cupsCopyDestInfo");
     Resolve(lib, c.FreeDestInfo, "cupsFreeDestInfo");
     Resolve(lib, c.GetDestMediaDefault, "cupsGetDestMediaDefault");
     Resolve(lib, c.FindDestDefault, "cupsFindDestDefault");
-    Resolve(lib, c.GetResolution, "ippGetResolution");
     Resolve(lib, c.MediaForPWG, "pwgMediaForPWG");
     Resolve(lib, c.MediaForLegacy, "pwgMediaForLegacy");
+    Resolve(lib, c.MediaForPPD, "pwgMediaForPPD");
     Resolve(lib, c.GetOption, "cupsGetOption");
     Resolve(lib, c.GetString, "ippGetString");
-    Resolve(lib, c.CreateJob, "cupsCreateJob");
-    Resolve(lib, c.StartDocument, "cupsStartDocument");
+    Resolve(lib, c.CreateDestJob, "cupsCreateDestJob");
+    Resolve(lib, c.StartDestDocument, "cupsStartDestDocument");
     Resolve(lib, c.WriteRequestData, "cupsWriteRequestData");
-    Resolve(lib, c.FinishDocument, "cupsFinishDocument");
-    Resolve(lib, c.CancelJob2, "cupsCancelJob2");
+    Resolve(lib, c.FinishDestDocument, "cupsFinishDestDocument");
+    Resolve(lib, c.CancelDestJob, "cupsCancelDestJob");
+    Resolve(lib, c.LastErrorCode, "cupsLastError");
     Resolve(lib, c.LastErrorString, "cupsLastErrorString");
   } catch (...) {
     dlclose(lib);
@@ -91,17 +107,76 @@ const Cups& Lib() {
   return cups;
 }
 
-// The destinations of the server, freed with the list.
+// How long the print server has to accept the connection, and then to start
+// each answer. A server that never answers would otherwise hold the program
+// for minutes, since every command waits for it on the user's thread.
+constexpr int kDelaiSecondes = 3;
+
+// One connection to the print server for the questions of one step, with
+// every wait on it bounded. Once a wait has run out the server is taken as
+// silent: the waits left to the call in progress (CUPS retries on its own)
+// end at once.
+class Serveur {
+public:
+  explicit Serveur(const Cups& cups) : c(cups) {
+    const char* host = c.Server();
+    const int port = c.Port();
+    nom = host ? host : "";
+    if (!nom.empty() && nom[0] != '/') nom += ":" + std::to_string(port);
+    http = c.Connect2(host, port, nullptr, AF_UNSPEC, c.Encryption(), 1, kDelaiSecondes * 1000, nullptr);
+    if (!http) throw EPrinter("Le serveur d'impression « " + nom + " » est injoignable : " + c.LastError());
+    c.SetTimeout(http, kDelaiSecondes, Expire, this);
+  }
+  ~Serveur() { c.Close(http); }
+  Serveur(const Serveur&) = delete;
+  Serveur& operator=(const Serveur&) = delete;
+
+  // The failure of the last call, with the server's name; a silent server's
+  // CUPS text is no help ("Success"), the system's word for it is.
+  std::string Erreur(const std::string& quoi) const {
+    if (muet)
+      return quoi + " : le serveur d'impression « " + nom + " » ne répond pas (" + g_strerror(ETIMEDOUT) +
+             ", délai de " + std::to_string(kDelaiSecondes) + " s)";
+    const int e = c.Error(http);
+    std::string texte = c.LastError();
+    if (e != 0 && c.LastErrorCode() <= IPP_STATUS_OK_EVENTS_COMPLETE) texte = g_strerror(e);
+    return quoi + " (serveur d'impression « " + nom + " ») : " + texte;
+  }
+
+  const Cups& c;
+  http_t* http = nullptr;
+  std::string nom;
+  bool muet = false;
+
+private:
+  static int Expire(http_t* http, void* data) {
+    auto* self = static_cast<Serveur*>(data);
+    self->muet = true;
+    self->c.SetTimeout(http, 0.001, Expire, data);
+    return 0;
+  }
+};
+
+// The destinations of the server, with the user's options for each, freed
+// with the list. Throws when the server could not tell them.
 struct Dests {
   const Cups& c;
   cups_dest_t* list = nullptr;
   int n = 0;
-  explicit Dests(const Cups& cups) : c(cups) { n = c.GetDests2(CUPS_HTTP_DEFAULT, &list); }
+  explicit Dests(Serveur& s) : c(s.c) {
+    n = c.GetDests2(s.http, &list);
+    // An empty list is an answer only when the server gave it: a server
+    // with no queue says "not found".
+    const ipp_status_t st = c.LastErrorCode();
+    if (n == 0 && (s.muet || (st > IPP_STATUS_OK_EVENTS_COMPLETE && st != IPP_STATUS_ERROR_NOT_FOUND)))
+      throw EPrinter(s.Erreur("Impossible de lire la liste des imprimantes"));
+  }
   ~Dests() {
     if (list) c.FreeDests(n, list);
   }
   Dests(const Dests&) = delete;
   Dests& operator=(const Dests&) = delete;
+  cups_dest_t* Find(const std::string& name) const { return c.GetDest(name.c_str(), nullptr, n, list); }
 };
 
 cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
@@ -109,31 +184,61 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
   return CAIRO_STATUS_SUCCESS;
 }
 
-// A4 at 300 dots per inch, for a queue that tells neither its paper nor its
-// resolution.
-constexpr int kDefaultDpi = 300;
+// The page is laid out in dots of 300 per inch whatever the printer's own
+// resolution: sizes and positions are meant at that resolution, and the job,
+// being PostScript, is scaled to the printer. A page at 600 dots per inch
+// would otherwise shrink the grid to half its size while the digits keep
+// their size in points.
+constexpr int kDpi = 300;
+// A4, for a queue that does not tell its paper.
 constexpr int kDefaultWidth = 21000, kDefaultLength = 29700;  // hundredths of a millimetre
 
-int ToPixels(int hundredthsOfMm, int dpi) { return int(int64_t(hundredthsOfMm) * dpi / 2540); }
+int ToPixels(int hundredthsOfMm) { return int(int64_t(hundredthsOfMm) * kDpi / 2540); }
+
+// A paper by its name as a user or a driver writes it: PWG ("iso_a4_210x297mm"),
+// legacy ("a4") or PPD ("A4"), in any case.
+const pwg_media_t* Papier(const Cups& c, const std::string& name) {
+  if (name.empty()) return nullptr;
+  // Lower case is the legacy names' ("a4", "letter"), upper case or a
+  // capital first the PPD names' ("A4", "Letter").
+  std::string lower = name, upper = name;
+  for (char& ch : lower) ch = char(g_ascii_tolower(ch));
+  for (char& ch : upper) ch = char(g_ascii_toupper(ch));
+  std::string capital = lower;
+  capital[0] = char(g_ascii_toupper(capital[0]));
+  for (const std::string& n : {name, lower, upper, capital}) {
+    if (const pwg_media_t* m = c.MediaForPWG(n.c_str())) return m;
+    if (const pwg_media_t* m = c.MediaForLegacy(n.c_str())) return m;
+    if (const pwg_media_t* m = c.MediaForPPD(n.c_str())) return m;
+  }
+  return nullptr;
+}
 
 }  // namespace
+
+bool PaperSize(const std::string& name, int& width, int& length) {
+  const pwg_media_t* m = Papier(Lib(), name);
+  if (!m) return false;
+  width = m->width;
+  length = m->length;
+  return true;
+}
 
 // Records on the page of the document being printed, in printer pixels.
 class TPrinterCanvas : public TCanvas {
 public:
   TPrinterCanvas() { BrushSolid = false; }
-  int dpi = kDefaultDpi;
   cairo_surface_t* surface = nullptr;
 
 protected:
   cairo_t* Begin() override {
     if (!surface) return nullptr;
     cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, 72.0 / dpi, 72.0 / dpi);
+    cairo_scale(cr, 72.0 / kDpi, 72.0 / kDpi);
     return cr;
   }
   void End(cairo_t* cr, int, int, int, int) override { cairo_destroy(cr); }
-  int PixelsPerInch() const override { return dpi; }
+  int PixelsPerInch() const override { return kDpi; }
 };
 
 TPrinter::TPrinter() : canvas_(new TPrinterCanvas) {}
@@ -142,9 +247,9 @@ TPrinter::~TPrinter() {
   if (surface_) cairo_surface_destroy(surface_);
 }
 
-std::vector<std::string> TPrinter::Printers() {
-  const Cups& c = Lib();
-  Dests d(c);
+std::vector<std::string> TPrinter::Printers(std::string* byDefault) {
+  Serveur s(Lib());
+  Dests d(s);
   std::vector<std::string> names;
   for (int i = 0; i < d.n; ++i) {
     // Instances are option sets of one queue: the queue is listed once.
@@ -152,14 +257,14 @@ std::vector<std::string> TPrinter::Printers() {
     names.emplace_back(d.list[i].name);
   }
   std::sort(names.begin(), names.end());
+  if (names.empty())
+    throw EPrinter("Aucune imprimante n'est disponible sur le serveur d'impression « " + s.nom + " » : " +
+                   s.c.LastError());
+  if (byDefault) {
+    const cups_dest_t* def = s.c.GetDest(nullptr, nullptr, d.n, d.list);
+    *byDefault = def && def->name ? def->name : "";
+  }
   return names;
-}
-
-std::string TPrinter::DefaultPrinter() {
-  const Cups& c = Lib();
-  Dests d(c);
-  const cups_dest_t* def = c.GetDest(nullptr, nullptr, d.n, d.list);
-  return def && def->name ? def->name : "";
 }
 
 void TPrinter::SetPrinterName(const std::string& name) {
@@ -171,54 +276,50 @@ void TPrinter::SetPrinterName(const std::string& name) {
 void TPrinter::Page() {
   if (pageKnown_) return;
   const Cups& c = Lib();
+  Serveur s(c);
+  Dests d(s);
   if (name_.empty()) {
-    name_ = DefaultPrinter();
-    if (name_.empty()) {
-      const auto all = Printers();
-      if (all.empty()) throw EPrinter("Aucune imprimante n'est disponible");
-      name_ = all.front();
+    const cups_dest_t* def = c.GetDest(nullptr, nullptr, d.n, d.list);
+    if (def && def->name) {
+      name_ = def->name;
+    } else {
+      std::vector<std::string> all;
+      for (int i = 0; i < d.n; ++i) all.emplace_back(d.list[i].name);
+      if (all.empty())
+        throw EPrinter("Aucune imprimante n'est disponible sur le serveur d'impression « " + s.nom + " »");
+      name_ = *std::min_element(all.begin(), all.end());
     }
   }
-  cups_dest_t* dest = c.GetNamedDest(CUPS_HTTP_DEFAULT, name_.c_str(), nullptr);
-  if (!dest) throw EPrinter("Imprimante « " + name_ + " » introuvable : " + c.LastError());
-  int width = kDefaultWidth, length = kDefaultLength, dpi = kDefaultDpi;
-  if (cups_dinfo_t* info = c.CopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+  cups_dest_t* dest = d.Find(name_);
+  if (!dest) throw EPrinter("Imprimante « " + name_ + " » introuvable sur le serveur d'impression « " + s.nom + " »");
+  int width = kDefaultWidth, length = kDefaultLength;
+  cups_dinfo_t* info = c.CopyDestInfo(s.http, dest);
+  if (!info && s.muet) throw EPrinter(s.Erreur("Imprimante « " + name_ + " » injoignable"));
+  if (info) {
     // The paper: the user's own choice for the queue, else the queue's
     // default. Its nominal size, not the driver's rounding of it to points,
-    // keeps A4 at 2480 pixels wide at 300 dots per inch.
+    // keeps A4 at 2480 pixels wide.
     std::string media;
     if (const char* m = c.GetOption("media", dest->num_options, dest->options)) media = m;
     if (media.empty() || media == "auto") {
-      ipp_attribute_t* a = c.FindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media");
+      ipp_attribute_t* a = c.FindDestDefault(s.http, dest, info, "media");
       const char* m = a ? c.GetString(a, 0, nullptr) : nullptr;
       media = m ? m : "";
     }
-    const pwg_media_t* pm = nullptr;
-    if (!media.empty()) {
-      pm = c.MediaForPWG(media.c_str());
-      if (!pm) pm = c.MediaForLegacy(media.c_str());
-    }
+    const pwg_media_t* pm = Papier(c, media);
     cups_size_t size;
     if (pm) {
       width = pm->width;
       length = pm->length;
-    } else if (c.GetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size)) {
+    } else if (c.GetDestMediaDefault(s.http, dest, info, 0, &size)) {
       width = size.width;
       length = size.length;
     }
-    if (ipp_attribute_t* res = c.FindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
-      int y = 0;
-      ipp_res_t units = IPP_RES_PER_INCH;
-      const int x = c.GetResolution(res, 0, &y, &units);
-      if (x > 0) dpi = units == IPP_RES_PER_CM ? int(x * 2.54 + 0.5) : x;
-    }
     c.FreeDestInfo(info);
   }
-  c.FreeDests(1, dest);
   if (width <= 0 || length <= 0) width = kDefaultWidth, length = kDefaultLength;
-  dpi_ = dpi;
-  pageWidth_ = ToPixels(width, dpi);
-  pageHeight_ = ToPixels(length, dpi);
+  pageWidth_ = ToPixels(width);
+  pageHeight_ = ToPixels(length);
   pageKnown_ = true;
 }
 
@@ -232,12 +333,9 @@ int TPrinter::PageHeight() {
   return pageHeight_;
 }
 
-int TPrinter::XDPI() {
-  Page();
-  return dpi_;
-}
+int TPrinter::XDPI() { return kDpi; }
 
-int TPrinter::YDPI() { return XDPI(); }
+int TPrinter::YDPI() { return kDpi; }
 
 TCanvas& TPrinter::Canvas() { return *canvas_; }
 
@@ -245,8 +343,8 @@ void TPrinter::BeginDoc() {
   if (surface_) throw EPrinter("Une impression est déjà en cours");
   Page();
   data_.clear();
-  surface_ = cairo_ps_surface_create_for_stream(Append, &data_, pageWidth_ * 72.0 / dpi_,
-                                                pageHeight_ * 72.0 / dpi_);
+  surface_ = cairo_ps_surface_create_for_stream(Append, &data_, pageWidth_ * 72.0 / kDpi,
+                                                pageHeight_ * 72.0 / kDpi);
   if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
     const std::string e = cairo_status_to_string(cairo_surface_status(surface_));
     cairo_surface_destroy(surface_);
@@ -254,7 +352,6 @@ void TPrinter::BeginDoc() {
     throw EPrinter("Impression impossible : " + e);
   }
   queue_ = name_;
-  canvas_->dpi = dpi_;
   canvas_->surface = surface_;
 }
 
@@ -282,20 +379,33 @@ void TPrinter::EndDoc() {
 
 void TPrinter::Submit(const std::string& data) {
   const Cups& c = Lib();
-  const int job = c.CreateJob(CUPS_HTTP_DEFAULT, queue_.c_str(), Title.c_str(), 0, nullptr);
-  if (job <= 0) throw EPrinter("Impression impossible sur « " + queue_ + " » : " + c.LastError());
-  bool ok = c.StartDocument(CUPS_HTTP_DEFAULT, queue_.c_str(), job, Title.c_str(),
-                            CUPS_FORMAT_POSTSCRIPT, 1) == HTTP_STATUS_CONTINUE;
-  ok = ok && c.WriteRequestData(CUPS_HTTP_DEFAULT, data.data(), data.size()) == HTTP_STATUS_CONTINUE;
+  Serveur s(c);
+  Dests d(s);
+  cups_dest_t* dest = d.Find(queue_);
+  if (!dest) throw EPrinter("Imprimante « " + queue_ + " » introuvable sur le serveur d'impression « " + s.nom + " »");
+  cups_dinfo_t* info = c.CopyDestInfo(s.http, dest);
+  if (!info) throw EPrinter(s.Erreur("Impression impossible sur « " + queue_ + " »"));
+  int job = 0;
+  if (c.CreateDestJob(s.http, dest, info, &job, Title.c_str(), 0, nullptr) > IPP_STATUS_OK_EVENTS_COMPLETE ||
+      job <= 0) {
+    const std::string e = s.Erreur("Impression impossible sur « " + queue_ + " »");
+    c.FreeDestInfo(info);
+    throw EPrinter(e);
+  }
+  bool ok = c.StartDestDocument(s.http, dest, info, job, Title.c_str(), CUPS_FORMAT_POSTSCRIPT, 0, nullptr,
+                                1) == HTTP_STATUS_CONTINUE;
+  ok = ok && c.WriteRequestData(s.http, data.data(), data.size()) == HTTP_STATUS_CONTINUE;
   // Finishing reads the server's answer: it must run even after a failed
   // write, or the connection is left mid-request.
-  const bool finished = c.FinishDocument(CUPS_HTTP_DEFAULT, queue_.c_str()) == IPP_STATUS_OK;
+  const bool finished = c.FinishDestDocument(s.http, dest, info) <= IPP_STATUS_OK_EVENTS_COMPLETE;
   if (!ok || !finished) {
-    const std::string e = c.LastError();
+    const std::string e = s.Erreur("Impression impossible sur « " + queue_ + " »");
     // A job the server holds without its page would wait in the queue forever.
-    c.CancelJob2(CUPS_HTTP_DEFAULT, queue_.c_str(), job, 0);
-    throw EPrinter("Impression impossible sur « " + queue_ + " » : " + e);
+    if (!s.muet) c.CancelDestJob(s.http, dest, job);
+    c.FreeDestInfo(info);
+    throw EPrinter(e);
   }
+  c.FreeDestInfo(info);
 }
 
 TPrinter& Printer() {
@@ -305,12 +415,25 @@ TPrinter& Printer() {
 
 namespace {
 
+// Return prints: on the list of queues it would open the list instead. On a
+// button it stays that button's (Annuler cancels).
+gboolean EntreeImprime(GtkWidget* dlg, GdkEventKey* event, gpointer) {
+  if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter && event->keyval != GDK_KEY_ISO_Enter)
+    return FALSE;
+  if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK)) return FALSE;
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dlg));
+  if (focus && GTK_IS_BUTTON(focus) && !gtk_widget_get_ancestor(focus, GTK_TYPE_COMBO_BOX)) return FALSE;
+  gtk_dialog_response(GTK_DIALOG(dlg), GTK_RESPONSE_ACCEPT);
+  return TRUE;
+}
+
 // The dialog on screen: a list of the queues and the two buttons.
 bool ChoisirImprimante(const std::vector<std::string>& queues, std::string& choice) {
   GtkWidget* dlg = gtk_dialog_new_with_buttons("Imprimer", nullptr, GTK_DIALOG_MODAL, "Annuler",
                                                GTK_RESPONSE_CANCEL, "Imprimer", GTK_RESPONSE_ACCEPT,
                                                nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dlg), GTK_RESPONSE_ACCEPT);
+  g_signal_connect(dlg, "key-press-event", G_CALLBACK(EntreeImprime), nullptr);
   GtkWidget* box = gtk_hbox_new(FALSE, 8);
   gtk_container_set_border_width(GTK_CONTAINER(box), 10);
   gtk_box_pack_start(GTK_BOX(box), gtk_label_new("Imprimante :"), FALSE, FALSE, 0);
@@ -324,6 +447,7 @@ bool ChoisirImprimante(const std::vector<std::string>& queues, std::string& choi
   gtk_box_pack_start(GTK_BOX(box), combo, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dlg))), box, TRUE, TRUE, 0);
   gtk_widget_show_all(dlg);
+  gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dlg), GTK_RESPONSE_ACCEPT));
   const bool ok = gtk_dialog_run(GTK_DIALOG(dlg)) == GTK_RESPONSE_ACCEPT;
   if (ok) {
     gchar* t = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(combo));
@@ -338,11 +462,11 @@ bool ChoisirImprimante(const std::vector<std::string>& queues, std::string& choi
 
 bool TPrintDialog::Execute() {
   TPrinter& p = Printer();
-  const std::vector<std::string> queues = p.Printers();
-  if (queues.empty()) throw EPrinter("Aucune imprimante n'est disponible");
+  std::string byDefault;
+  const std::vector<std::string> queues = p.Printers(&byDefault);
   std::string choice = p.PrinterName();
   if (std::find(queues.begin(), queues.end(), choice) == queues.end()) {
-    choice = p.DefaultPrinter();
+    choice = byDefault;
     if (std::find(queues.begin(), queues.end(), choice) == queues.end()) choice = queues.front();
   }
   bool ok = false;

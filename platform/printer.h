@@ -31,10 +31,11 @@ public:
   TPrinter(const TPrinter&) = delete;
   TPrinter& operator=(const TPrinter&) = delete;
 
-  // The print queues CUPS offers, by name.
-  std::vector<std::string> Printers();
-  // The queue CUPS names as the default one, or "" when it names none.
-  std::string DefaultPrinter();
+  // The print queues the print server offers, by name, and in `byDefault`
+  // the one it names as the default ("" when it names none). Throws EPrinter,
+  // naming the server and with CUPS's own error, when the server cannot be
+  // reached, does not answer within a few seconds, or has no queue.
+  std::vector<std::string> Printers(std::string* byDefault = nullptr);
   // The queue the next job goes to ("" until one is chosen: then the default
   // queue, or else the first one).
   const std::string& PrinterName() const { return name_; }
@@ -43,8 +44,10 @@ public:
   // The name the job carries in the queue.
   std::string Title = "carrelune";
 
-  // The chosen queue's default paper and resolution; one printer pixel is one
-  // dot at that resolution, and font sizes are points at it.
+  // The chosen queue's paper (the user's choice for it, else its default),
+  // in pixels of 300 per inch whatever the printer's own resolution: the page
+  // is scaled to the printer, so it looks the same on every one. Font sizes
+  // are points at that resolution.
   int PageWidth();
   int PageHeight();
   int XDPI();
@@ -67,7 +70,7 @@ private:
   void Submit(const std::string& data);
   std::string name_;
   bool pageKnown_ = false;
-  int pageWidth_ = 0, pageHeight_ = 0, dpi_ = 300;
+  int pageWidth_ = 0, pageHeight_ = 0;
   std::string queue_;  // the queue of the document being recorded
   cairo_surface_t* surface_ = nullptr;
   std::string data_;
@@ -76,6 +79,11 @@ private:
 
 // The printer of the process.
 TPrinter& Printer();
+
+// The nominal size of a paper, in hundredths of a millimetre, by its PWG,
+// legacy or PPD name in any case ("iso_a4_210x297mm", "a4", "A4"); false
+// when CUPS knows no such paper. Throws EPrinter without CUPS.
+bool PaperSize(const std::string& name, int& width, int& length);
 
 // The print dialog: the choice of the print queue for the next job. Through
 // the responder it is shown as ShownDialog::Print with the queues in

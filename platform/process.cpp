@@ -51,37 +51,89 @@ bool ExecuteAndWait(const std::string& program, const std::vector<std::string>& 
 
 namespace platform {
 
-void StartProcess(const std::string& program, const std::vector<std::string>& args) {
-  if (program.empty()) throw EProcessError("Aucun programme à lancer");
-  Arguments a(program, args);
-  std::vector<char*>& argv = a.argv;
-  // Without G_SPAWN_DO_NOT_REAP_CHILD the child is started through an
-  // intermediate process that ends at once: the program is adopted by the
-  // system, and no zombie is left to us. Its standard input is /dev/null.
-  GError* error = nullptr;
-  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
-    const std::string why = error ? error->message : "";
-    if (error) g_error_free(error);
-    throw EProcessError("Impossible de lancer le programme « " + program + " » : " + why);
-  }
+std::vector<std::string> SearchPath() {
+  const char* path = g_getenv("PATH");
+  if (!path) return {"/usr/local/bin", "/usr/bin", "/bin"};
+  std::vector<std::string> folders;
+  gchar** parts = g_strsplit(path, G_SEARCHPATH_SEPARATOR_S, -1);
+  for (gchar** p = parts; *p; ++p)
+    if (g_path_is_absolute(*p)) folders.emplace_back(*p);
+  g_strfreev(parts);
+  return folders;
 }
 
-std::string FindDefaultBrowser() {
+std::vector<std::string> FindBrowsers() {
   static const char* const kBrowsers[] = {
       "xdg-open", "sensible-browser", "x-www-browser", "gnome-www-browser",
       "firefox",  "firefox-esr",      "chromium",      "chromium-browser",
       "google-chrome", "epiphany",    "konqueror",     "falkon",
       "opera",
   };
-  for (const char* name : kBrowsers) {
-    gchar* path = g_find_program_in_path(name);
-    if (path) {
-      const std::string found = path;
-      g_free(path);
-      return found;
+  const std::vector<std::string> folders = SearchPath();
+  std::vector<std::string> found;
+  for (const char* name : kBrowsers)
+    for (const std::string& folder : folders) {
+      gchar* full = g_build_filename(folder.c_str(), name, nullptr);
+      const bool ok = g_file_test(full, G_FILE_TEST_IS_EXECUTABLE) && !g_file_test(full, G_FILE_TEST_IS_DIR);
+      if (ok) found.emplace_back(full);
+      g_free(full);
+      if (ok) break;
     }
+  return found;
+}
+
+namespace {
+
+// The programs left to try, and how long the one running is watched.
+struct Essais {
+  std::vector<std::string> programs;
+  size_t next = 0;
+  std::vector<std::string> args;
+  std::function<void()> onNone;
+  int graceMs = 0;
+  gint64 deadline = 0;  // monotonic, microseconds
+};
+
+void EssayerSuivant(Essais* e);
+
+void FinDuProgramme(GPid pid, gint status, gpointer data) {
+  g_spawn_close_pid(pid);
+  auto* e = static_cast<Essais*>(data);
+  const bool reussi = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!reussi && g_get_monotonic_time() <= e->deadline) {
+    EssayerSuivant(e);
+    return;
   }
-  return std::string();
+  delete e;
+}
+
+void EssayerSuivant(Essais* e) {
+  while (e->next < e->programs.size()) {
+    Arguments a(e->programs[e->next++], e->args);
+    GPid pid = 0;
+    // Reaped by the watch: its end is what tells whether it worked.
+    if (!g_spawn_async(nullptr, a.argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid,
+                       nullptr))
+      continue;
+    e->deadline = g_get_monotonic_time() + gint64(e->graceMs) * 1000;
+    g_child_watch_add(pid, FinDuProgramme, e);
+    return;
+  }
+  std::function<void()> onNone = std::move(e->onNone);
+  delete e;
+  if (onNone) onNone();
+}
+
+}  // namespace
+
+void StartFirstThatWorks(const std::vector<std::string>& programs, const std::vector<std::string>& args,
+                         std::function<void()> onNone, int graceMs) {
+  auto* e = new Essais;
+  e->programs = programs;
+  e->args = args;
+  e->onNone = std::move(onNone);
+  e->graceMs = graceMs;
+  EssayerSuivant(e);
 }
 
 }  // namespace platform

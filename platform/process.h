@@ -2,6 +2,7 @@
 // path and an argument list, never through a shell, so no character of a
 // path or an argument can be read as a command.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,15 +17,25 @@ public:
   using Exception::Exception;
 };
 
-// Starts `program` with `args` (its arguments, without its own name) and
-// returns at once: the program is neither waited for nor ended, its output
-// is not read, and it lives on after ours. Throws EProcessError when it
-// cannot be started.
-void StartProcess(const std::string& program, const std::vector<std::string>& args);
+// The folders searched for outside programs: the absolute folders of PATH in
+// their order (an empty or relative entry, which would be the current
+// folder, is skipped), or /usr/local/bin, /usr/bin and /bin when PATH is
+// not set.
+std::vector<std::string> SearchPath();
 
-// The full path of the first web browser of our list (desktop launchers
-// first, then browsers by name) found on the search path; empty when none is.
-std::string FindDefaultBrowser();
+// The full paths of the web browsers of our list (desktop launchers first,
+// then browsers by name) found in SearchPath(), in the list's order; empty
+// when none is.
+std::vector<std::string> FindBrowsers();
+
+// Starts the first of `programs` with `args`, without waiting for it, then
+// watches it: when it cannot be started, or ends in failure within
+// `graceMs` (a launcher that finds no browser does), the next one is
+// started. `onNone` is called on the user-interface thread when none is
+// left, at once when none could be started. A program still running after
+// `graceMs`, or ending well, is left alone.
+void StartFirstThatWorks(const std::vector<std::string>& programs, const std::vector<std::string>& args,
+                         std::function<void()> onNone, int graceMs = 5000);
 
 // Starts `program` with `args` (its arguments, without its own name) and
 // waits until it ends; the program's windows do not respond meanwhile.

@@ -54,7 +54,7 @@ bool TryStrToInt(const std::string& text, int32_t& value) {
 
 int32_t StrToInt(const std::string& text) {
   int32_t v = 0;
-  if (!TryStrToInt(text, v)) throw EConvertError("« " + text + " » n'est pas un entier valide");
+  if (!TryStrToInt(text, v)) throw EConvertError("« " + TexteLisible(text) + " » n'est pas un entier valide");
   return v;
 }
 

@@ -32,7 +32,7 @@ platform::TColor CouleurDuCode(char code) {
 
 TCase::TCase(platform::TPanel& TheOwner, int32_t X, int32_t Y, int32_t NumCase) {
   Img_ = std::make_unique<platform::TImage>(TheOwner, "MyImage_" + std::to_string(NumCase), X, Y,
-                                            DimCase, DimCase);
+                                            DimCase, DimCase, platform::ikGraphic);
   fnCase = NumCase;
   Img_->SetVisible(true);
 }

@@ -147,6 +147,7 @@ void TForm2::PremiereActivation() {
         }
         if (!ligne.empty()) MonMemo.Append(ligne);
       }
+      LignesMontrees = MonMemo.Lines();
       MonMemo.SetScrollBars(platform::ssAutoVertical);
       break;
     }
@@ -250,7 +251,7 @@ void TForm2::BtOkClick() {
       break;
     }
     case Commentaire:
-      if (MonMemo.Handle()) {
+      if (MonMemo.Handle() && MonMemo.Lines() != LignesMontrees) {
         std::string texte;
         for (const std::string& ligne : MonMemo.Lines()) texte += ligne + "\r\n";
         TheMemo = texte;

@@ -73,6 +73,9 @@ private:
   std::string NomProbleme;       // snapshots are named after it
   std::string FicAOuvrir;        // the chosen snapshot, without folder and extension
   std::string TheMemo;           // the comment, as given and as edited
+  // The comment's lines as the memo first showed them: left so, the comment
+  // is given back byte for byte, not as the memo re-encodes it.
+  std::vector<std::string> LignesMontrees;
   std::string NomDossierImages;  // the about box's pictures, ending with "/"
 
 public:

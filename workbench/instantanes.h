@@ -6,8 +6,9 @@
 #include <string>
 
 // Whether a file name found in the problem's folder is one of its snapshots:
-// extension exactly ".sdqi" and the name without its last seven characters
-// exactly the problem name, compared byte for byte.
+// extension exactly ".sdqi", the name without its last seven characters
+// exactly the problem name, compared byte for byte, and the one character
+// before ".sdqi" a decimal digit.
 bool EstInstantane(const std::string& nom, const std::string& nomProbleme);
 
 // The number of snapshots of the problem among the entries of `dossier` that

@@ -98,7 +98,10 @@ void TForm1::FormCreate() {
   DossierApplication = platform::ExtractFilePath(platform::Application::ExeName());
   DossierDocuments = GetUserPath();
   LigneCommande = "";
-  if (platform::Application::ParamCount() >= 1) LigneCommande = platform::Application::ParamStr(1);
+  // Kept whole: a relative path in the recent files would later name the
+  // file of that name in whatever folder the program is started from.
+  if (platform::Application::ParamCount() >= 1)
+    LigneCommande = platform::ExpandFileName(platform::Application::ParamStr(1));
   DossierDocuments = platform::IncludeTrailingPathDelimiter(DossierDocuments);
   const auto docs = DossierDocuments.find("Documents");
   DossierUtilisateur = docs == std::string::npos ? DossierDocuments : DossierDocuments.substr(0, docs);
@@ -184,7 +187,8 @@ void TForm1::AfficherGrille() {
     tabCase[0]->Set_Coordonnees(0, 0);
     tabCase[0]->Set_Cursor(TCaseOn);
     PremiereCreation = false;
-    if (!LigneCommande.empty()) MenuOuvrirClick();
+    // Opened once this paint is over: a box shown from inside it is drawn blank.
+    if (!LigneCommande.empty()) QueueIdle([this] { MenuOuvrirClick(); });
   } else {
     ProblemeModifie = modifie;
   }

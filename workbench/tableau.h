@@ -221,6 +221,9 @@ public:
   // The save command without the closing it may ask for: true when it wrote a file.
   bool Enregistrer();
   bool DemanderNomFichier(const std::string& Proposition);
+  // The grid on screen becomes a problem never saved: no names, no comment,
+  // no correction under way, the caption and menus of a new problem.
+  void DevenirProblemeNouveau();
   // Closes the gaps in the snapshot numbers, keeping their order.
   void RenumeroterInstantanes();
   // Snapshot n of the current problem.

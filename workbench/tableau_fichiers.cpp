@@ -122,7 +122,13 @@ void TForm1::AjouterMRU(const std::string& p) {
   for (size_t j = k; j >= 1; --j) MRU[j] = MRU[j - 1];
   MRU[0] = p;
   AfficherMRU();
-  MiseAJourRegistreMRU();
+  // The list is a convenience: a settings store that cannot be written is
+  // reported, and the read or write that put this file first still stands.
+  try {
+    MiseAJourRegistreMRU();
+  } catch (const platform::Exception& e) {
+    platform::ShowException(e.what());
+  }
 }
 
 void TForm1::AfficherMRU() {

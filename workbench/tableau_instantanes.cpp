@@ -8,8 +8,11 @@
 #include "workbench/tableau.h"
 
 bool EstInstantane(const std::string& nom, const std::string& nomProbleme) {
+  // A name whose number is a letter was given by hand: it is no snapshot
+  // (counted, it would stop the renumbering and every later save).
   return platform::ExtractFileExt(nom) == ".sdqi" && nom.size() >= 7 &&
-         nom.compare(0, nom.size() - 7, nomProbleme) == 0;
+         nom.compare(0, nom.size() - 7, nomProbleme) == 0 && nom[nom.size() - 6] >= '0' &&
+         nom[nom.size() - 6] <= '9';
 }
 
 int32_t CompterInstantanes(const std::string& dossier, const std::string& nomProbleme,

@@ -21,25 +21,91 @@ void RemplirRegion(int32_t sens, int32_t i, TForm1::TListeCases& liste) {
   else TForm1::LesCasesDuSecteur(i, liste);
 }
 
-bool ContientChiffre(const std::string& candidats, int32_t d) {
-  return candidats.find(char('0' + d)) != std::string::npos;
+// A set of digits: bit d for the digit d, 1 to 9.
+using Chiffres = uint16_t;
+
+Chiffres EnMasque(const std::string& candidats) {
+  Chiffres m = 0;
+  for (char c : candidats) m = Chiffres(m | 1u << (c - '0'));
+  return m;
 }
 
-// Keeps in Cases, on success, the n concerned cells followed by -1.
-template <typename Concerne>
-bool ChercherCasesConcernees(const std::vector<int32_t>& chiffres, TForm1::TListeCases& Cases,
-                             Concerne concerne) {
-  std::vector<int32_t> concernees;
-  for (int32_t n : Cases) {
-    if (n < 0) break;
-    if (concerne(Form1->ChiffresNonVisiblesExcl(n))) concernees.push_back(n);
+int32_t Taille(uint32_t m) { return __builtin_popcount(m); }
+
+// A region as its search sees it. Its candidates cannot change while it is
+// searched, so each cell's are read once, not once per tested digit set.
+struct Region {
+  TForm1::TListeCases cases;        // the cells examined, then -1
+  std::array<Chiffres, 9> masques;  // their candidates, entry by entry
+  int32_t nb = 0;                   // how many such cells
+  Chiffres valeurs = 0;             // every digit among them
+  // For each digit, the entries of `cases` (bit i for entry i) holding it.
+  std::array<uint16_t, 10> ou{};
+  // The digits some open cell has as its only candidate: that cell is where
+  // the digit goes, so it can belong to no hidden n-tuple of the others.
+  Chiffres seuls = 0;
+};
+
+// Reads the candidates of the listed cells in list order, so that an
+// unreadable cell stops the command where any other reading would. The
+// search (`compacter`) keeps the cells with two or more candidates, wherever
+// they stand; a single test examines the leading cells of its list as given.
+Region LireRegion(const TForm1::TListeCases& liste, bool compacter) {
+  Region r;
+  r.cases.fill(-1);
+  for (int32_t n : liste) {
+    if (n < 0) {
+      if (compacter) continue;
+      break;
+    }
+    const std::string candidats = Form1->ChiffresNonVisiblesExcl(n);
+    const Chiffres m = EnMasque(candidats);
+    if (compacter && candidats.size() == 1) r.seuls = Chiffres(r.seuls | m);
+    if (compacter && candidats.size() < 2) continue;
+    for (int32_t d = 1; d <= 9; ++d)
+      if (m >> d & 1) r.ou[size_t(d)] = uint16_t(r.ou[size_t(d)] | 1u << r.nb);
+    r.cases[size_t(r.nb)] = n;
+    r.masques[size_t(r.nb)] = m;
+    r.valeurs = Chiffres(r.valeurs | m);
+    ++r.nb;
   }
-  if (concernees.size() != chiffres.size()) return false;
+  return r;
+}
+
+// On success, Cases holds the concerned entries (bit i for entry i) in list
+// order, then -1.
+bool GarderSiN(const Region& r, uint32_t concernees, int32_t n, TForm1::TListeCases& Cases) {
+  if (Taille(concernees) != n) return false;
   Cases.fill(-1);
-  std::copy(concernees.begin(), concernees.end(), Cases.begin());
+  size_t k = 0;
+  for (int32_t i = 0; i < r.nb; ++i)
+    if (concernees >> i & 1) Cases[k++] = r.cases[size_t(i)];
   return true;
 }
 
+// Hidden: exactly n cells hold any of the n digits.
+bool Caches(const Region& r, Chiffres tester, int32_t n, TForm1::TListeCases& Cases) {
+  if (tester & r.seuls) return false;
+  uint32_t concernees = 0;
+  for (int32_t d = 1; d <= 9; ++d)
+    if (tester >> d & 1) concernees |= r.ou[size_t(d)];
+  return GarderSiN(r, concernees, n, Cases);
+}
+
+// Naked: exactly n cells hold nothing but the n digits.
+bool Nus(const Region& r, Chiffres tester, int32_t n, TForm1::TListeCases& Cases) {
+  uint32_t concernees = 0;
+  for (int32_t i = 0; i < r.nb; ++i)
+    if ((r.masques[size_t(i)] & ~tester) == 0) concernees |= 1u << i;
+  return GarderSiN(r, concernees, n, Cases);
+}
+
+Chiffres EnMasque(const std::vector<int32_t>& chiffres) {
+  Chiffres m = 0;
+  for (int32_t d : chiffres)
+    if (d >= 1 && d <= 9) m = Chiffres(m | 1u << d);
+  return m;
+}
 
 }  // namespace
 
@@ -50,58 +116,39 @@ int32_t TForm1::Dans(const TListeCases& tabl, int32_t ch) {
 }
 
 bool TForm1::NullePartAilleurs(std::vector<int32_t> ChiffresATester, TListeCases& Cases) {
-  return ChercherCasesConcernees(ChiffresATester, Cases, [&](const std::string& candidats) {
-    for (int32_t d : ChiffresATester)
-      if (ContientChiffre(candidats, d)) return true;
-    return false;
-  });
+  return Caches(LireRegion(Cases, false), EnMasque(ChiffresATester), int32_t(ChiffresATester.size()), Cases);
 }
 
 bool TForm1::ToutSeulsDansLeurCase(std::vector<int32_t> ChiffresATester, TListeCases& Cases) {
-  return ChercherCasesConcernees(ChiffresATester, Cases, [&](const std::string& candidats) {
-    for (char c : candidats)
-      if (std::find(ChiffresATester.begin(), ChiffresATester.end(), c - '0') == ChiffresATester.end())
-        return false;
-    return true;
-  });
+  return Nus(LireRegion(Cases, false), EnMasque(ChiffresATester), int32_t(ChiffresATester.size()), Cases);
 }
 
 bool TForm1::TrouverLesNTuples(int32_t typeRecherche, TListeCases& Cases) {
-  bool trouve = false;
-  std::array<bool, 10> note{};
-  for (int32_t& n : Cases) {
-    const std::string candidats = ChiffresNonVisiblesExcl(n);
-    if (candidats.size() >= 2) {
-      for (char c : candidats) note[size_t(c - '0')] = true;
-    } else {
-      n = -1;
-    }
-  }
-  std::vector<int32_t> Valeurs;
+  const Region r = LireRegion(Cases, true);
+  std::array<int32_t, 9> Valeurs{};
+  int32_t c = 0;
   for (int32_t d = 1; d <= 9; ++d)
-    if (note[size_t(d)]) Valeurs.push_back(d);
-  const int32_t c = int32_t(Valeurs.size());
-  TListeCases compactee;
-  compactee.fill(-1);
-  std::copy_if(Cases.begin(), Cases.end(), compactee.begin(), [](int32_t n) { return n >= 0; });
-  Cases = compactee;
+    if (r.valeurs >> d & 1) Valeurs[size_t(c++)] = d;
+  Cases = r.cases;
 
+  bool trouve = false;
   TCombinaisons combinaisons;
   for (int32_t n = 2; n <= c - 1; ++n) {
     combinaisons.SetNbElt(int16_t(c));
     combinaisons.SetNbPap(int16_t(n));
     while (combinaisons.Combinaison()) {
-      std::vector<int32_t> chiffres;
-      for (int16_t i : combinaisons.Combi) chiffres.push_back(Valeurs[size_t(i)]);
-      Cases = compactee;
-      const bool ok = typeRecherche == TypeRechercheTSDLC ? ToutSeulsDansLeurCase(chiffres, Cases)
-                                                          : NullePartAilleurs(chiffres, Cases);
+      Chiffres tester = 0;
+      for (int16_t i : combinaisons.Combi) tester = Chiffres(tester | 1u << Valeurs[size_t(i)]);
+      Cases = r.cases;
+      const bool ok = typeRecherche == TypeRechercheTSDLC ? Nus(r, tester, n, Cases) : Caches(r, tester, n, Cases);
       if (!ok) continue;
       trouve = true;
       if (nbAffCoul < limAffCoul) {
         auto& ligneChiffres = tabAffCoulChiff[size_t(nbAffCoul)];
         ligneChiffres.fill(0);
-        std::copy(chiffres.begin(), chiffres.end(), ligneChiffres.begin());
+        size_t k = 0;
+        for (int32_t d = 1; d <= 9; ++d)
+          if (tester >> d & 1) ligneChiffres[k++] = d;
         tabAffCoulCases[size_t(nbAffCoul)] = Cases;
         ++nbAffCoul;
       }

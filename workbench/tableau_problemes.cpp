@@ -1,5 +1,6 @@
 // The File menu's problem commands: New, Open, Save, Correct, Save as and
 // Comment, the save question they ask, and the save dialog.
+#include <algorithm>
 #include <array>
 
 #include "platform/controls.h"
@@ -43,12 +44,17 @@ bool TForm1::QuestionSauvegarde() {
   return true;
 }
 
-void TForm1::MenuNouveauClick() {
-  if (!QuestionSauvegarde()) return;
+void TForm1::DevenirProblemeNouveau() {
   NomFichierDeBase = NomFichierATraiter = NomProbleme = MemoireMemo = "";
   CorrectionDemandee = false;
   SetCaption("Carrelune");
   ActiverMenusProbleme(false);
+  CptSdqi().SetCaption("0");
+}
+
+void TForm1::MenuNouveauClick() {
+  if (!QuestionSauvegarde()) return;
+  DevenirProblemeNouveau();
   ViderDefaire();
   for (auto& c : tabCase) {
     c->SetIgnorer("");
@@ -56,7 +62,6 @@ void TForm1::MenuNouveauClick() {
     c->SetFixe(false);
     c->fonctionAfficher();
   }
-  CptSdqi().SetCaption("0");
   CaseActive = 0;
   tabCase[0]->Set_Coordonnees(0, 0);
   tabCase[0]->Set_Cursor(TCaseOn);
@@ -70,10 +75,7 @@ void TForm1::MenuOuvrirClick() {
     // Only the open made at start takes the file named on the command line.
     const std::string chemin = LigneCommande;
     LigneCommande = "";
-    // This open runs inside the first paint, which lays the window out
-    // after it: a file that cannot be read is reported here, and the paint
-    // goes on.
-    platform::Dispatch([&] { OuvrirProbleme(chemin); });
+    OuvrirProbleme(chemin);
     return;
   }
   OD1.Filter = FiltreSudoku;
@@ -197,32 +199,52 @@ void TForm1::MenuEnregSousClick() {
   const std::string ancien = NomFichierDeBase;
   const std::string ancienNom = ExtractNomProbleme(ancien);
   const std::string ancienDossier = platform::ExtractFilePath(ancien);
-  const int32_t n = CompterInstantanes(ancienDossier, ancienNom, ancienNom + "_*.*");
+  // The snapshots as they are on disk, a gap in their numbers included.
+  std::vector<std::string> instantanes;
+  for (const platform::TSearchRec& e : platform::FindFiles(ancienDossier, ancienNom + "_*.*"))
+    if (!e.Directory && EstInstantane(e.Name, ancienNom)) instantanes.push_back(e.Name);
   const NomsDuProbleme avant;
   if (!DemanderNomFichier("")) return;
   if (NomFichierDeBase == ancien || platform::SameFile(NomFichierDeBase, ancien)) return;
 
+  // Without its problem file under the new name there is no copy: nothing
+  // more is written, the old files stay, and the problem is still the old one.
+  if (!platform::CopyFile(ancien, NomFichierDeBase)) {
+    const std::string nouveau = NomFichierDeBase;
+    avant.Restaurer(*this);
+    throw platform::EInOutError("Ces fichiers n'ont pas pu être écrits, les originaux sont gardés :\n" + nouveau);
+  }
   const std::string nouveauDossier = platform::ExtractFilePath(NomFichierDeBase);
   std::string echecs;
+  std::vector<std::string> sourcesCopiees, gardes;
+  for (const std::string& nom : instantanes) {
+    const std::string de = ancienDossier + nom;
+    const std::string vers = nouveauDossier + NomProbleme + nom.substr(ancienNom.size());
+    // The same problem name in the same folder: the snapshot is already there.
+    if (platform::SameFile(de, vers)) {
+      gardes.push_back(vers);
+    } else if (platform::CopyFile(de, vers)) {
+      gardes.push_back(vers);
+      sourcesCopiees.push_back(de);
+    } else {
+      echecs += "\n" + vers;
+    }
+  }
+  // A problem overwritten by the copy leaves no snapshot behind that would
+  // pass for one of the copy.
+  for (const platform::TSearchRec& e : platform::FindFiles(nouveauDossier, NomProbleme + "_*.*")) {
+    if (e.Directory || !EstInstantane(e.Name, NomProbleme)) continue;
+    const std::string chemin = nouveauDossier + e.Name;
+    if (std::find(gardes.begin(), gardes.end(), chemin) != gardes.end()) continue;
+    if (!platform::DeleteFile(chemin)) echecs += "\n" + chemin;
+  }
   // An old file is deleted only once its copy exists: a failed copy must not
   // cost the user the original.
-  const bool problemeCopie = platform::CopyFile(ancien, NomFichierDeBase);
-  if (!problemeCopie) echecs += "\n" + NomFichierDeBase;
-  std::vector<int32_t> copies;
-  for (int32_t i = 1; i <= n; ++i) {
-    const std::string de = NomInstantane(ancienDossier, ancienNom, i);
-    const std::string vers = NomInstantane(nouveauDossier, NomProbleme, i);
-    // The same problem name in the same folder: the snapshots are already there.
-    if (platform::SameFile(de, vers)) continue;
-    if (platform::CopyFile(de, vers)) copies.push_back(i);
-    else if (platform::FileExists(de)) echecs += "\n" + vers;
-  }
   if (supprimer) {
-    if (problemeCopie) platform::DeleteFile(ancien);
-    for (const int32_t i : copies) platform::DeleteFile(NomInstantane(ancienDossier, ancienNom, i));
+    platform::DeleteFile(ancien);
+    for (const std::string& de : sourcesCopiees) platform::DeleteFile(de);
   }
-  // Without its problem file under the new name, the problem stays the old one.
-  if (!problemeCopie) avant.Restaurer(*this);
+  CptSdqi().SetCaption(std::to_string(NombreInstantanes()));
   if (!echecs.empty())
     throw platform::EInOutError("Ces fichiers n'ont pas pu être écrits, les originaux sont gardés :" + echecs);
 }

@@ -7,6 +7,7 @@
 #include "gridloading.h"
 #include "platform/dialogs.h"
 #include "platform/dynlib.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "workbench/fetchini.h"
@@ -98,9 +99,42 @@ bool AppelerBibliotheque(const std::string& lib, const std::string& texte, const
   }
   // The loader takes 32-bit lengths; a page beyond that is read up to it.
   const int32_t longueur = texte.size() > size_t(INT32_MAX) ? INT32_MAX : int32_t(texte.size());
-  gridLoading(texte.data(), longueur, titre.data(), int32_t(titre.size()), Resultat.data(), TailleResultat - 1);
+  // A library that throws must be done with its exception (whose code and
+  // text live in the library) before it is unloaded.
+  bool echec = false;
+  std::string raison;
+  try {
+    gridLoading(texte.data(), longueur, titre.data(), int32_t(titre.size()), Resultat.data(), TailleResultat - 1);
+  } catch (const std::exception& e) {
+    echec = true;
+    raison = e.what();
+  } catch (...) {
+    echec = true;
+  }
   bibliotheque.Unload();
+  if (echec) {
+    platform::ShowMessage(lib + " : gridLoading a échoué" +
+                          (raison.empty() ? std::string() : " (" + platform::TexteLisible(raison) + ")") +
+                          " : abandon");
+    return false;
+  }
   return true;
+}
+
+// Whether a reply character, as a cell line, reads back as itself: a line
+// end would split the line, "i" and "-" are the file's own marks, and other
+// control characters are no text the user could see.
+bool CaractereEnregistrable(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u >= 32 && u != 127 && c != 'i' && c != '-';
+}
+
+// The first cell of the reply whose character a problem file cannot hold;
+// -1 when there is none.
+int32_t CaseNonEnregistrable(const std::array<char, TailleResultat>& Resultat) {
+  for (size_t n = 0; n < 81; ++n)
+    if (!CaractereEnregistrable(Resultat[2 * n])) return int32_t(n);
+  return -1;
 }
 
 bool GrilleVide(const std::array<char, TailleResultat>& Resultat) {
@@ -133,6 +167,14 @@ void TForm1::MenuTelechargerClick() {
     platform::ShowMessage(messEmptyGrid);
     return;
   }
+  // Saved, such a cell would read back as another grid: nothing is taken.
+  if (const int32_t n = CaseNonEnregistrable(Resultat); n >= 0) {
+    platform::ShowMessage("La case Lig" + std::to_string(n / 9 + 1) + "Col" + std::to_string(n % 9 + 1) +
+                          " de la grille reçue contient « " +
+                          platform::TexteLisible(std::string(1, Resultat[2 * size_t(n)])) +
+                          " », qu'un fichier de problème ne peut pas garder : abandon");
+    return;
+  }
 
   {
     CurseurMasque curseur;
@@ -148,26 +190,30 @@ void TForm1::MenuTelechargerClick() {
   // What the ring recorded was done on the former problem: undone here it
   // would write the former digits into this one.
   ViderDefaire();
+  // The grid on screen is a new problem now: no name of the former one may
+  // stay on it, or its next save would write this grid into the former
+  // problem's files.
+  const std::string cheminAvant = CheminProblemes;
+  DevenirProblemeNouveau();
 
   size_t fin = DebutNomPropose;
   while (fin < Resultat.size() && Resultat[fin] != '\0') ++fin;
   std::string nom = SupprEspaces(std::string(Resultat.data() + DebutNomPropose, fin - DebutNomPropose));
-  // The name comes from the page: it may name a file, never a folder.
-  for (char& c : nom)
-    if (c == '/') c = '-';
-  const NomsDuProbleme avant;
+  // The name comes from the page: it may name a file, never a folder, and
+  // holds no control character (it goes into the caption and the settings).
+  for (char& c : nom) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '/' || u < 32 || u == 127) c = '-';
+  }
   if (!DemanderNomFichier(nom)) return;
 
-  // The former problem's comment does not belong to this one.
-  const std::string commentaire = MemoireMemo;
-  MemoireMemo = "";
   try {
     EnregistrerFichier();
   } catch (...) {
-    // Nothing was written: the new grid stays on screen unsaved, and the
-    // names are not left pointing at a file that does not exist.
-    avant.Restaurer(*this);
-    MemoireMemo = commentaire;
+    // Nothing was written: the new grid stays on screen, a new problem
+    // still, and the next save is its first one.
+    DevenirProblemeNouveau();
+    CheminProblemes = cheminAvant;
     throw;
   }
   CptSdqi().SetCaption("0");

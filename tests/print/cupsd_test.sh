@@ -86,8 +86,16 @@ fi
 queue=carrelune-test
 "$lpadmin" -p "$queue" -E -v "file://$dir/out/page.ps" -m drv:///sample.drv/generic.ppd -o PageSize=A4
 
+# The same driver on a 600-dpi printer: its PPD with that default resolution.
+queue600=carrelune-600
+sed 's/^\*DefaultResolution:.*//' "$dir/conf/ppd/$queue.ppd" >"$dir/tmp/600.ppd"
+printf '*DefaultResolution: 600dpi\n' >>"$dir/tmp/600.ppd"
+"$lpadmin" -p "$queue600" -E -v "file://$dir/out/page600.ps" -P "$dir/tmp/600.ppd" -o PageSize=A4
+
 export CARRELUNE_TEST_QUEUE=$queue
 export CARRELUNE_TEST_PAGE=$dir/out/page.ps
+export CARRELUNE_TEST_QUEUE_600=$queue600
+export CARRELUNE_TEST_PAGE_600=$dir/out/page600.ps
 status=0
 "$program" "${@:2}" || status=$?
 if [ "$status" -ne 0 ]; then

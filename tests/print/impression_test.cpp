@@ -2,9 +2,13 @@
 // responder picks the test queue of the print server that cupsd_test.sh
 // started, the queue's PostScript driver writes the job into a file, and
 // ghostscript turns that file into the pixels checked here.
+#include <arpa/inet.h>
 #include <cairo.h>
 #include <cups/cups.h>
+#include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -155,6 +159,8 @@ protected:
     tabCase[2]->SetAfficher("1389");
     tabCase[80]->SetAfficher("246");
     platform::DeleteFile(sortie_);
+    // The queue a user chose last time is the one the dialog proposes.
+    platform::Printer().SetPrinterName(queue_);
   }
   void TearDown() override {
     platform::SetDialogResponder(nullptr);
@@ -165,28 +171,30 @@ protected:
 
   // Runs a print command, waits for its job to leave the queue and
   // rasterises what the driver wrote.
-  std::unique_ptr<Page> Imprimer(void (*commande)(TForm1&)) {
-    const EtatJobs avant = Jobs(queue_);
+  std::unique_ptr<Page> Imprimer(void (*commande)(TForm1&)) { return Imprimer(commande, queue_, sortie_); }
+  std::unique_ptr<Page> Imprimer(void (*commande)(TForm1&), const std::string& queue, const std::string& sortie) {
+    imprimante.queue = queue;
+    const EtatJobs avant = Jobs(queue);
     commande(*form);
     const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    EtatJobs apres = Jobs(queue_);
+    EtatJobs apres = Jobs(queue);
     while ((apres.total == avant.total || apres.actifs > 0) && std::chrono::steady_clock::now() < fin) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      apres = Jobs(queue_);
+      apres = Jobs(queue);
     }
     EXPECT_EQ(apres.total, avant.total + 1) << "one job per print";
     EXPECT_EQ(apres.termines, avant.termines + 1) << "the job did not complete";
     if (apres.termines != avant.termines + 1) return nullptr;
-    EXPECT_TRUE(platform::FileExists(sortie_));
+    EXPECT_TRUE(platform::FileExists(sortie));
     // One page per job, never a second one.
     std::string ps;
-    for (const std::string& l : platform::ReadTextLines(sortie_)) ps += l + "\n";
+    for (const std::string& l : platform::ReadTextLines(sortie)) ps += l + "\n";
     size_t pages = 0;
     for (size_t at = ps.find("\n%%Page: "); at != std::string::npos; at = ps.find("\n%%Page: ", at + 1)) ++pages;
     EXPECT_EQ(pages, 1u);
-    png_ = sortie_ + ".png";
+    png_ = sortie + ".png";
     const std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r300 -sOutputFile='" + png_ +
-                           "' '" + sortie_ + "'";
+                           "' '" + sortie + "'";
     EXPECT_EQ(std::system(gs.c_str()), 0) << gs;
     auto page = std::make_unique<Page>(png_);
     EXPECT_TRUE(page->Ok());
@@ -283,6 +291,14 @@ TEST_F(Impression, TelQuelPrintsGivensBlackPlacedDigitsGreenCandidatesBlue) {
   for (int n : {3, 41, 79}) EXPECT_EQ(Encre(p, n, &Page::Blanc), (C - 2) * (C - 2)) << n;
 }
 
+TEST_F(Impression, ATitleThatIsNotUtf8IsPrinted) {
+  // The name of a file saved under a Latin-1 locale: "Essai été".
+  NomProbleme = "Essai \xe9t\xe9";
+  auto page = Imprimer([](TForm1& f) { f.MenuImpressionOrigineClick(); });
+  ASSERT_TRUE(page);
+  VerifierTitre(*page);
+}
+
 TEST_F(Impression, OriginePrintsTheGivensOnly) {
   auto page = Imprimer([](TForm1& f) { f.MenuImpressionOrigineClick(); });
   ASSERT_TRUE(page);
@@ -328,7 +344,7 @@ TEST_F(Impression, ThePrintDialogOffersTheQueues) {
   const platform::ShownDialog& s = imprimante.shown[0];
   EXPECT_EQ(s.title, "Imprimer");
   EXPECT_EQ(s.buttons, (std::vector<std::string>{"Annuler", "Imprimer"}));
-  EXPECT_EQ(s.choices, std::vector<std::string>{queue_});
+  EXPECT_EQ(s.choices, (std::vector<std::string>{Env("CARRELUNE_TEST_QUEUE_600"), queue_}));
   EXPECT_EQ(s.fileName, queue_);
 }
 
@@ -360,6 +376,160 @@ TEST_F(Impression, APageThatFailsMidwayIsDroppedNotSubmitted) {
   EXPECT_EQ(Jobs(queue_).total, avant.total);
   tabCase[30]->SetAfficher("");
   EXPECT_TRUE(Imprimer([](TForm1& f) { f.MenuImpressionTelQuelClick(); }));
+}
+
+TEST_F(Impression, A600DpiQueuePrintsThePageOfA300DpiQueue) {
+  const std::string queue600 = Env("CARRELUNE_TEST_QUEUE_600"), sortie600 = Env("CARRELUNE_TEST_PAGE_600");
+  ASSERT_FALSE(queue600.empty());
+  {
+    // The queue does tell 600 dots per inch as its resolution.
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue600.c_str(), nullptr);
+    ASSERT_TRUE(dest);
+    cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+    ASSERT_TRUE(info);
+    ipp_attribute_t* res = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
+    int y = 0;
+    ipp_res_t unites = IPP_RES_PER_CM;
+    EXPECT_EQ(res ? ippGetResolution(res, 0, &y, &unites) : 0, 600);
+    EXPECT_EQ(unites, IPP_RES_PER_INCH);
+    cupsFreeDestInfo(info);
+    cupsFreeDests(1, dest);
+  }
+  platform::DeleteFile(sortie600);
+  auto page = Imprimer([](TForm1& f) { f.MenuImpressionTelQuelClick(); }, queue600, sortie600);
+  platform::DeleteFile(sortie600);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(platform::Printer().PrinterName(), queue600);
+  // Rasterised at 300 dots per inch, the same bars, title and digits as on
+  // the 300-dpi queue: the title stays above the grid.
+  const Page& p = *page;
+  VerifierGrille(p);
+  VerifierTitre(p);
+  VerifierCentre(p, 0, &Page::Noir);
+  VerifierCentre(p, 1, &Page::Vert);
+  EXPECT_GT(Encre(p, 80, &Page::Bleu), 100);
+}
+
+// A print server at a loopback port of the test's own: one that accepts
+// connections and never answers (the kernel accepts them for a socket that
+// listens and is never read), or none at all.
+class ServeurMuet {
+public:
+  explicit ServeurMuet(bool ecoute) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
+    nom_ = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    if (ecoute) {
+      listen(fd_, 16);
+    } else {
+      close(fd_);
+      fd_ = -1;
+    }
+    cupsSetServer(nom_.c_str());
+  }
+  ~ServeurMuet() {
+    cupsSetServer(nullptr);
+    if (fd_ >= 0) close(fd_);
+  }
+  const std::string& Nom() const { return nom_; }
+
+private:
+  int fd_ = -1;
+  std::string nom_;
+};
+
+TEST_F(Impression, AServerThatIsAbsentOrSilentIsNamedInTheErrorBoxWithinTheBound) {
+  struct Cas {
+    const char* nom;
+    bool ecoute;
+    const char* erreur;
+  };
+  const Cas cas[] = {
+      {"no server", false, "injoignable"},
+      {"a server that never answers", true, "ne répond pas"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    ServeurMuet serveur(c.ecoute);
+    imprimante.shown.clear();
+    const auto debut = std::chrono::steady_clock::now();
+    gtk_menu_item_activate(GTK_MENU_ITEM(form->Menu("MenuImpressionVierge").Handle()));
+    const double secondes =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+    Pump(10);
+    // A few seconds for the server to answer: well short of the two minutes
+    // that CUPS waits by itself.
+    EXPECT_LT(secondes, 15.0);
+    ASSERT_EQ(imprimante.shown.size(), 1u) << "no dialog without a queue list";
+    EXPECT_EQ(imprimante.shown[0].kind, platform::ShownDialog::Error);
+    const std::string& texte = imprimante.shown[0].text;
+    EXPECT_NE(texte.find("« " + serveur.Nom() + " »"), std::string::npos) << texte;
+    EXPECT_NE(texte.find(c.erreur), std::string::npos) << texte;
+    EXPECT_EQ(texte.find("Aucune imprimante"), std::string::npos) << texte;
+    EXPECT_FALSE(platform::Printer().Printing());
+  }
+  // The user's server back, printing goes on.
+  EXPECT_TRUE(Imprimer([](TForm1& f) { f.MenuImpressionViergeClick(); }));
+}
+
+// Return on the print dialog as it opens, with no responder: the dialog on
+// screen gets the key.
+gboolean AppuyerEntree(gpointer etat) {
+  auto* envoyee = static_cast<bool*>(etat);
+  GList* fenetres = gtk_window_list_toplevels();
+  for (GList* l = fenetres; l; l = l->next) {
+    GtkWidget* w = GTK_WIDGET(l->data);
+    if (GTK_IS_DIALOG(w) && gtk_widget_get_mapped(w) &&
+        std::string(gtk_window_get_title(GTK_WINDOW(w)) ? gtk_window_get_title(GTK_WINDOW(w)) : "") == "Imprimer") {
+      if (!*envoyee) {
+        *envoyee = true;
+        Touche(w, GDK_KEY_Return);
+      } else {
+        // Still open long after the key: it did not print. Closed so that the
+        // test ends.
+        gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_CANCEL);
+      }
+    }
+  }
+  g_list_free(fenetres);
+  return G_SOURCE_CONTINUE;
+}
+
+TEST_F(Impression, ReturnInThePrintDialogPrints) {
+  platform::SetDialogResponder(nullptr);
+  bool envoyee = false;
+  const guint source = g_timeout_add(300, AppuyerEntree, &envoyee);
+  auto page = Imprimer([](TForm1& f) { f.MenuImpressionViergeClick(); });
+  g_source_remove(source);
+  EXPECT_TRUE(envoyee);
+  ASSERT_TRUE(page);
+  VerifierGrille(*page);
+}
+
+TEST(Papier, NamesAreFoundInEveryFormAndCase) {
+  struct Cas {
+    const char* nom;
+    int largeur, hauteur;
+  };
+  const Cas cas[] = {
+      {"A4", 21000, 29700},          {"a4", 21000, 29700},  {"iso_a4_210x297mm", 21000, 29700},
+      {"ISO_A4_210X297MM", 21000, 29700}, {"Letter", 21590, 27940}, {"na_letter_8.5x11in", 21590, 27940},
+      {"A5", 14800, 21000},          {"letter", 21590, 27940}, {"LETTER", 21590, 27940},
+  };
+  for (const Cas& c : cas) {
+    int w = 0, h = 0;
+    EXPECT_TRUE(platform::PaperSize(c.nom, w, h)) << c.nom;
+    EXPECT_EQ(w, c.largeur) << c.nom;
+    EXPECT_EQ(h, c.hauteur) << c.nom;
+  }
+  int w = 0, h = 0;
+  EXPECT_FALSE(platform::PaperSize("papier-peint", w, h));
+  EXPECT_FALSE(platform::PaperSize("", w, h));
 }
 
 }  // namespace

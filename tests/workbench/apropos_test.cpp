@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <gtk/gtk.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/process.h"
 #include "tests/workbench/harness.h"
 #include "workbench/formquestion.h"
 
@@ -334,8 +336,10 @@ TEST_F(ModeEmploi, TheFirstBrowserFoundGetsTheAddressAsOneArgumentAndIsNotWaited
     const std::string args = Contenu(sortie + "args");
     const std::string adresse = args.substr(args.find('\n') + 1);
     EXPECT_EQ(args.substr(0, 2), "1\n") << args;
-    EXPECT_EQ(adresse.rfind("https://", 0), 0u) << adresse;
-    const std::string chemin = "/ruvuzevize/Mode_d_emploi_sudoku.html\n";
+    // The manual installed beside the program (the installed tree is the
+    // installation tests' business).
+    EXPECT_EQ(adresse.rfind("file:///", 0), 0u) << adresse;
+    const std::string chemin = "/share/carrelune/Mode_d_emploi_sudoku.html\n";
     ASSERT_GT(adresse.size(), chemin.size());
     EXPECT_EQ(adresse.substr(adresse.size() - chemin.size()), chemin);
     EXPECT_TRUE(responder.shown.empty());
@@ -363,6 +367,66 @@ TEST_F(ModeEmploi, NoBrowserThatCanBeStartedNamesTheOfflineCopy) {
     EXPECT_EQ(responder.shown[0].text, kMessageHorsLigne);
     EXPECT_EQ(responder.shown[0].buttons.size(), 1u);
   }
+}
+
+// A launcher that exists and finds no browser: it notes that it ran and
+// fails, as sensible-browser does on a desktop without a browser.
+void LanceurSansNavigateur(const std::string& chemin, const std::string& trace) {
+  std::ofstream(chemin) << "#!/bin/sh\necho lance > '" << trace << "'\nexit 3\n";
+  chmod(chemin.c_str(), 0755);
+}
+
+TEST_F(ModeEmploi, ALauncherThatFindsNoBrowserGivesWayToTheNext) {
+  StartForm();
+  LanceurSansNavigateur(bin + "xdg-open", sortie + "xdg-open");
+  FauxNavigateur("sensible-browser");
+  std::ofstream(sortie + "libre") << "";
+  form->Menu("MenuModeEmploi").Click();
+  ASSERT_TRUE(Attendre([&] { return platform::FileExists(sortie + "fin"); }, 1000));
+  EXPECT_TRUE(platform::FileExists(sortie + "xdg-open")) << "the first launcher was tried first";
+  const std::string args = Contenu(sortie + "args");
+  EXPECT_EQ(args.substr(0, 2), "1\n") << args;
+  EXPECT_NE(args.find("/ruvuzevize/Mode_d_emploi_sudoku.html"), std::string::npos) << args;
+  Pump(100);
+  EXPECT_TRUE(responder.shown.empty()) << "the second launcher opened the page";
+}
+
+TEST_F(ModeEmploi, WhenEveryLauncherFailsTheOfflineCopyIsNamed) {
+  StartForm();
+  LanceurSansNavigateur(bin + "sensible-browser", sortie + "sensible-browser");
+  form->Menu("MenuModeEmploi").Click();
+  ASSERT_TRUE(Attendre([&] { return !responder.shown.empty(); }, 1000));
+  EXPECT_TRUE(platform::FileExists(sortie + "sensible-browser"));
+  ASSERT_EQ(responder.shown.size(), 1u);
+  EXPECT_EQ(responder.shown[0].kind, platform::ShownDialog::Message);
+  EXPECT_EQ(responder.shown[0].text, kMessageHorsLigne);
+  Pump(100);
+  EXPECT_EQ(responder.shown.size(), 1u) << "one message";
+}
+
+TEST_F(ModeEmploi, TheCurrentFolderIsNeverSearched) {
+  StartForm();
+  FauxNavigateur("xdg-open");
+  std::ofstream(sortie + "libre") << "";
+  char ici[4096];
+  ASSERT_TRUE(getcwd(ici, sizeof ici));
+  ASSERT_EQ(chdir(bin.c_str()), 0);
+  // Empty, "." and relative entries all name the current folder.
+  for (const char* path : {"", ".", ":", "bin", "./"}) {
+    SCOPED_TRACE(std::string("PATH=") + path);
+    setenv("PATH", path, 1);
+    responder.shown.clear();
+    form->Menu("MenuModeEmploi").Click();
+    Pump(50);
+    ASSERT_EQ(responder.shown.size(), 1u);
+    EXPECT_EQ(responder.shown[0].text, kMessageHorsLigne);
+    EXPECT_FALSE(platform::FileExists(sortie + "args"));
+  }
+  ASSERT_EQ(chdir(ici), 0);
+  setenv("PATH", ("relatif:" + bin + "::/usr/bin").c_str(), 1);
+  EXPECT_EQ(platform::SearchPath(), (std::vector<std::string>{bin, "/usr/bin"}));
+  unsetenv("PATH");
+  EXPECT_EQ(platform::SearchPath(), (std::vector<std::string>{"/usr/local/bin", "/usr/bin", "/bin"}));
 }
 
 }  // namespace

@@ -742,6 +742,43 @@ TEST_F(Clavier, BoutonsDroitEtMilieuCommeLeGauche) {
   }
 }
 
+// A press as the X server delivers it: to the grid panel's window, at a point
+// of the panel; the cell under it receives the click in its own pixels.
+void Presser(TForm1& f, int x, int y, guint bouton) {
+  GdkEvent* ev = gdk_event_new(GDK_BUTTON_PRESS);
+  ev->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(f.Panel1().Handle())));
+  ev->button.send_event = TRUE;
+  ev->button.time = GDK_CURRENT_TIME;
+  ev->button.x = x;
+  ev->button.y = y;
+  ev->button.button = bouton;
+  ev->button.device = gdk_device_get_core_pointer();
+  gtk_main_do_event(ev);
+  gdk_event_free(ev);
+}
+
+TEST_F(Clavier, UnClicSurLePanneauAtteintLaCaseSousLaSouris) {
+  Charger(std::string(80, '.') + "5");  // cell 80 a given
+  Remplir(60, "19");
+  const struct {
+    int x, y;
+    guint bouton;
+    int caseActive, coordX, coordY;
+  } cas[] = {
+      {168 + 30, 168 + 20, 1, 30, 30, 20},  // cell 30 starts at 168, 168
+      {333 + 40, 333 + 40, 3, 60, 40, 40},  // the right button acts alike
+      {3, 3, 2, 0, 0, 0},                   // the first pixel of cell 0
+      {55, 10, 1, 0, 0, 0},                 // a grid line: no cell
+      {441 + 5, 441 + 5, 1, 0, 0, 0},       // a given: nothing
+  };
+  for (const auto& k : cas) {
+    Presser(*form, k.x, k.y, k.bouton);
+    EXPECT_EQ(CaseActive, k.caseActive) << k.x << "," << k.y;
+    EXPECT_EQ(Case(k.caseActive).CoordX(), k.coordX) << k.x << "," << k.y;
+    EXPECT_EQ(Case(k.caseActive).CoordY(), k.coordY) << k.x << "," << k.y;
+  }
+}
+
 // The cells are built on the first paint; a key that comes before it (typed
 // ahead while the window appears) has no cell to act on.
 class AvantLePremierAffichage : public WorkbenchTest {};

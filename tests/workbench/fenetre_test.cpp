@@ -50,12 +50,7 @@ TTempoCase ContenuDe(int n) {
   }
 }
 
-int EnfantsDuPanneau(TForm1& f) {
-  GList* enfants = gtk_container_get_children(GTK_CONTAINER(f.Panel1().Fixed()));
-  const int n = int(g_list_length(enfants));
-  g_list_free(enfants);
-  return n;
-}
+int EnfantsDuPanneau(TForm1& f) { return f.Panel1().ControlCount(); }
 
 }  // namespace
 

@@ -228,12 +228,13 @@ TEST_F(Fichiers, UnexpectedCharactersAreKeptAsShownCharacters) {
   EXPECT_EQ(tabCase[2]->GetAfficher(), "");
 }
 
-TEST_F(Fichiers, SnapshotRuleCountsExactlyNameUnderscoreOneCharacter) {
+TEST_F(Fichiers, SnapshotRuleCountsExactlyNameUnderscoreOneDigit) {
   const struct {
     const char* nom;
     bool compte;
   } cas[] = {
-      {"grille_1.sdqi", true},   {"grille_9.sdqi", true},    {"grille_a.sdqi", true},
+      {"grille_1.sdqi", true},   {"grille_9.sdqi", true},    {"grille_0.sdqi", true},
+      {"grille_a.sdqi", false},  {"grille_\xC3.sdqi", false},
       {"grille_1.SDQI", false},  {"grille_10.sdqi", false},  {"grille1.sdqi", false},
       {"Grille_1.sdqi", false},  {"grille_.sdqi", false},    {"grille_1.sdqi.bak", false},
       {"grille_1.sdq", false},   {"autre_1.sdqi", false},    {"grille.sdqi", false},

@@ -175,9 +175,10 @@ TEST_F(FormQuestion, ChoixListeLesInstantanesDuProblemeDansLOrdreDesOctets) {
     EXPECT_EQ(titre.Caption(), "Ouvrir un instantané");
     EXPECT_EQ(titre.Left(), 20);
     EXPECT_EQ(titre.Top(), 10);
-    // No "_" is needed by this listing; bytes above 127 sort after ASCII.
-    EXPECT_EQ(CaptionsRadios(d), (Noms{"Pb-2", "Pb_1", "Pb_3", "Pb\xC3\xA9"}));
-    for (int i = 0; i < 4; ++i) {
+    // No "_" is needed by this listing; a name whose number is no digit is
+    // no snapshot.
+    EXPECT_EQ(CaptionsRadios(d), (Noms{"Pb-2", "Pb_1", "Pb_3"}));
+    for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(Radio(d, i).Left(), 30);
       EXPECT_EQ(Radio(d, i).Top(), 30 + 24 * i);
       EXPECT_TRUE(Radio(d, i).Visible());
@@ -283,7 +284,8 @@ TEST_F(FormQuestion, PlusDeNeufInstantanesNeGardeQueLesNeufPremiersTrouves) {
   Noms noms;
   // Made out of order, so that neither the order of making nor its reverse
   // is the sorted one.
-  for (const char c : std::string("gbkealhcjfid")) noms.push_back(std::string("Pb_") + c + ".sdqi");
+  for (const char* n : {"Pb_7", "Pb-3", "Pb_3", "Pb_0", "Pb_8", "Pb-7", "Pb_2", "Pb_1", "Pb_5", "Pb_9", "Pb_6", "Pb_4"})
+    noms.push_back(std::string(n) + ".sdqi");
   Fichiers(noms);
   Fichiers({"Pb.sdq", "Pb_1.txt", "Pb_22.sdqi"});
   Noms attendus;
@@ -367,7 +369,8 @@ TEST_F(FormQuestion, AProposEstUneFenetreDeSaTailleSansResultat) {
   }
 }
 
-// Lines of the comment: LF ends a line, CR is dropped; back as CR LF lines.
+// Lines of the comment: LF ends a line, CR is dropped; back as CR LF lines
+// once edited, and byte for byte when left as it was.
 TEST_F(FormQuestion, CommentaireLignesEtFinsDeLigne) {
   struct Cas {
     std::string donne;
@@ -386,16 +389,27 @@ TEST_F(FormQuestion, CommentaireLignesEtFinsDeLigne) {
       {"caf\xE9\r\n", {"caf\xC3\xA9"}, "caf\xC3\xA9\r\n"},
   };
   for (const Cas& c : cas) {
-    SCOPED_TRACE(c.donne);
-    TForm2 dlg;
-    dlg.SetMemo(c.donne);
-    dlg.Tag = Commentaire;
-    const int r = Montrer(dlg, [&](TForm2& d) {
-      EXPECT_EQ(platform::TMemo(Trouver(d, "MonMemo")).Lines(), c.lignes);
-    }, Fin::Ok);
-    EXPECT_EQ(r, mrOk);
-    EXPECT_EQ(dlg.GetMemo(), c.rendu);
+    for (const bool modifie : {true, false}) {
+      SCOPED_TRACE(c.donne + (modifie ? " edited" : " unchanged"));
+      TForm2 dlg;
+      dlg.SetMemo(c.donne);
+      dlg.Tag = Commentaire;
+      const int r = Montrer(dlg, [&](TForm2& d) {
+        platform::TMemo memo(Trouver(d, "MonMemo"));
+        EXPECT_EQ(memo.Lines(), c.lignes);
+        if (modifie) memo.Append("+");
+      }, Fin::Ok);
+      EXPECT_EQ(r, mrOk);
+      EXPECT_EQ(dlg.GetMemo(), modifie ? c.rendu + "+\r\n" : c.donne);
+    }
   }
+  // NULs are kept too when nothing was changed.
+  const std::string nul("a\0b\r\n", 5);
+  TForm2 dlg;
+  dlg.SetMemo(nul);
+  dlg.Tag = Commentaire;
+  EXPECT_EQ(Montrer(dlg, [](TForm2&) {}, Fin::Ok), mrOk);
+  EXPECT_EQ(dlg.GetMemo(), nul);
 }
 
 TEST_F(FormQuestion, CommentaireSeSaisitAuClavier) {

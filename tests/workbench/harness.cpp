@@ -293,6 +293,12 @@ GtkWidget* Trouver(platform::TForm& f, const std::string& nom) {
   return trouve;
 }
 
+void ReglagesNonEnregistrables(const TempHome& home) {
+  const std::string dossier = home.Path() + "/.config/carrelune";
+  if (std::system(("rm -rf '" + dossier + "'").c_str()) != 0) std::abort();
+  home.WriteFile(".config/carrelune", "pas un dossier");
+}
+
 }  // namespace harness
 
 // GUI tests need a display: without one they are skipped (77), never passed.

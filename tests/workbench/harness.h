@@ -150,4 +150,9 @@ void FermerParLaCase(platform::TForm& f);
 // area (where the forms add their run-time controls); null when none is.
 GtkWidget* Trouver(platform::TForm& f, const std::string& nom);
 
+// From now on no settings can be written, as with a settings folder on a
+// read-only or full disk, whoever runs the test: the folder's place is
+// taken by a file.
+void ReglagesNonEnregistrables(const TempHome& home);
+
 }  // namespace harness

@@ -174,15 +174,25 @@ TEST_F(Instantanes, DeletingAllNineLeavesNoneAndAGapIsClosedEvenOnCancel) {
   EXPECT_FALSE(platform::FileExists(dossier + "grille_5.sdqi"));
 }
 
-TEST_F(Instantanes, ASnapshotNumberedWithALetterStopsTheRenumberingWithTheConversionError) {
-  Preparer({1, 2, 3});
-  Ecrire(dossier + "grille_x.sdqi", "");
-  Choisir("MenuSupprInstantane", {"grille_1"}, true);
-  ASSERT_EQ(responder.shown.size(), 1u);
-  EXPECT_EQ(responder.shown[0].kind, ShownDialog::Error);
-  EXPECT_EQ(responder.shown[0].text, "« x » n'est pas un entier valide");
-  // The deletion and the counter are done; the others keep their numbers.
-  EXPECT_FALSE(platform::FileExists(dossier + "grille_1.sdqi"));
-  EXPECT_EQ(Contenu(dossier + "grille_2.sdqi"), Cliche(2));
-  EXPECT_EQ(form->CptSdqi().Caption(), "3");
+TEST_F(Instantanes, ANameWithALetterForItsNumberIsNoSnapshot) {
+  // Beside a gap in the numbers, which sends the save through the renumbering.
+  Preparer({1, 3});
+  Ecrire(dossier + "grille_a.sdqi", "main\n");
+  EXPECT_EQ(form->CptSdqi().Caption(), "2");
+
+  Cliquer("MenuCreerInstantane");
+  EXPECT_EQ(responder.Texts(), std::vector<std::string>{"Le cliché a pris le n° 3"});
+  EXPECT_EQ(Contenu(dossier + "grille_2.sdqi"), Cliche(3));
+  EXPECT_EQ(Contenu(dossier + "grille_3.sdqi"), "5i\n" + std::string(80, '\n'));
+  EXPECT_EQ(Contenu(dossier + "grille_a.sdqi"), "main\n");
+
+  // Deleting renumbers around it, and the dialog does not offer it.
+  responder.shown.clear();
+  const auto offerts = Choisir("MenuSupprInstantane", {"grille_1"}, true);
+  EXPECT_EQ(offerts, (std::vector<std::string>{"grille_1", "grille_2", "grille_3"}));
+  EXPECT_TRUE(responder.shown.empty());
+  EXPECT_EQ(Contenu(dossier + "grille_1.sdqi"), Cliche(3));
+  EXPECT_FALSE(platform::FileExists(dossier + "grille_3.sdqi"));
+  EXPECT_EQ(Contenu(dossier + "grille_a.sdqi"), "main\n");
+  EXPECT_EQ(form->CptSdqi().Caption(), "2");
 }

@@ -1,9 +1,12 @@
 // The n-tuple command: hidden and naked n-tuples of the rows, columns and
 // sectors, their colours, and what it records for undo.
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <utility>
 
 #include "tests/workbench/harness.h"
+#include "tests/workbench/ntuples_ancien.h"
 #include "workbench/parametrage.h"
 
 using namespace harness;
@@ -300,6 +303,132 @@ TEST_F(NTuplesTest, LaGardeRefuseUneFois) {
   form->NTuples(EnSecteur);
   EXPECT_EQ(responder.Texts(), std::vector<std::string>{kResteSequ});
   EXPECT_EQ(tabCase[20]->GetAfficher(), "45");
+}
+
+void RemplirRegion(int32_t sens, int32_t i, TForm1::TListeCases& l) {
+  if (sens == EnLigne) TForm1::LesCasesDeLaLigne(i, l);
+  else if (sens == EnColonne) TForm1::LesCasesDeLaColonne(i, l);
+  else TForm1::LesCasesDuSecteur(i, l);
+}
+
+TForm1::TListeCases Complete(const std::vector<int32_t>& debut, int32_t reste) {
+  TForm1::TListeCases l;
+  l.fill(reste);
+  std::copy(debut.begin(), debut.end(), l.begin());
+  return l;
+}
+
+// One-digit cells (now and then a "0", which strikes nothing) at a density
+// of its own for each grid, and exclusions in any cell: from grids where
+// every open cell keeps several candidates to grids full of single ones.
+void GrilleAuHasard(std::mt19937& alea) {
+  std::uniform_real_distribution<double> u(0, 1);
+  const double place = 0.45 * u(alea), exclu = 0.3 * u(alea);
+  for (int n = 0; n < 81; ++n) {
+    std::string afficher, ignorer;
+    if (u(alea) < place) afficher.push_back(u(alea) < 0.02 ? '0' : char('1' + alea() % 9));
+    for (char d = '1'; d <= '9'; ++d)
+      if (u(alea) < exclu) ignorer.push_back(d);
+    tabCase[size_t(n)]->SetAfficher(afficher);
+    tabCase[size_t(n)]->SetIgnorer(ignorer);
+  }
+}
+
+// The search on masks against the search on texts it replaced, on the 27
+// regions of many random grids, both searches in the command's order. Where
+// some open cell of the region has a single candidate (the guard off), the
+// old search's hidden n-tuples holding that digit are not n-tuples and are
+// dropped from the reference; nothing else may differ.
+TEST_F(NTuplesTest, LaRechercheSurMasquesTrouveCeQueTrouvaitLAncienne) {
+  std::mt19937 alea(20261212);
+  int gardeOuverte = 0, gardeFermee = 0, cachesEcartes = 0;
+  for (int essai = 0; essai < 250; ++essai) {
+    GrilleAuHasard(alea);
+    ++(form->RechercherSiYaDesSequentiels() ? gardeFermee : gardeOuverte);
+    for (int32_t sens : {EnLigne, EnColonne, EnSecteur})
+      for (int32_t i = 0; i < 9; ++i) {
+        SCOPED_TRACE("grid " + std::to_string(essai) + ", kind " + std::to_string(sens) + ", region " +
+                     std::to_string(i));
+        TForm1::TListeCases region;
+        RemplirRegion(sens, i, region);
+        std::string seuls;
+        for (int32_t n : region) {
+          const std::string c = form->ChiffresNonVisiblesExcl(n);
+          if (c.size() == 1) seuls += c;
+        }
+        auto caches = ntuples_ancien::TrouverLesNTuples(TypeRechercheNPA, region);
+        const size_t avant = caches.size();
+        caches.erase(std::remove_if(caches.begin(), caches.end(),
+                                    [&](const ntuples_ancien::NTuple& t) {
+                                      for (int32_t d : t.chiffres)
+                                        if (seuls.find(char('0' + d)) != std::string::npos) return true;
+                                      return false;
+                                    }),
+                     caches.end());
+        cachesEcartes += int(avant - caches.size());
+        const auto nus = ntuples_ancien::TrouverLesNTuples(TypeRechercheTSDLC, region);
+        std::vector<ntuples_ancien::NTuple> groupes = caches;
+        groupes.insert(groupes.end(), nus.begin(), nus.end());
+
+        nbAffCoul = 0;
+        TForm1::TListeCases l = region;
+        EXPECT_EQ(form->TrouverLesNTuples(TypeRechercheNPA, l), !caches.empty());
+        l = region;
+        EXPECT_EQ(form->TrouverLesNTuples(TypeRechercheTSDLC, l), !nus.empty());
+        ASSERT_EQ(size_t(nbAffCoul), std::min<size_t>(limAffCoul, groupes.size()));
+        for (size_t g = 0; g < size_t(nbAffCoul); ++g) {
+          EXPECT_EQ(tabAffCoulChiff[g], Complete(groupes[g].chiffres, 0)) << "group " << g;
+          EXPECT_EQ(tabAffCoulCases[g], groupes[g].cases) << "group " << g;
+        }
+
+        // Each test on its own examines the leading cells of its list as
+        // they are, one-digit cells included.
+        std::vector<int32_t> chiffres;
+        for (int32_t d = 1; d <= 9; ++d)
+          if (alea() % 3 == 0) chiffres.push_back(d);
+        TForm1::TListeCases coupee = region;
+        std::fill(coupee.begin() + alea() % 10, coupee.end(), -1);
+        for (bool nu : {false, true}) {
+          TForm1::TListeCases attendu = coupee, obtenu = coupee;
+          const bool a = nu ? ntuples_ancien::ToutSeulsDansLeurCase(chiffres, attendu)
+                            : ntuples_ancien::NullePartAilleurs(chiffres, attendu);
+          const bool o = nu ? form->ToutSeulsDansLeurCase(chiffres, obtenu) : form->NullePartAilleurs(chiffres, obtenu);
+          EXPECT_EQ(o, a) << (nu ? "naked" : "hidden");
+          EXPECT_EQ(obtenu, attendu) << (nu ? "naked" : "hidden");
+        }
+      }
+  }
+  // Both kinds of grid came up, and the single candidates mattered.
+  EXPECT_GT(gardeOuverte, 50);
+  EXPECT_GT(gardeFermee, 50);
+  EXPECT_GT(cachesEcartes, 0);
+}
+
+// A single candidate left in an open cell is where that digit goes: the
+// digit is not confined to the other cells. On this puzzle, after the
+// candidates, cell 61 shows 3 7 with 7 excluded (a problem file may hold
+// it so); rows 0 to 5 then place nothing in row 6. Row 6 used to colour 3
+// and 8 as a hidden pair in cells 56 and 60, whose digits in the solution
+// are 8 and 7. Its true hidden n-tuple is 1 5 7 8 9 in the other five
+// open cells.
+TEST_F(NTuplesTest, UnCandidatSeulNEntreDansAucunNTupleCache) {
+  VerifSequentiels = false;
+  Charger(".........2..4....6.7....49..29....841..3....78......2..4...6..2..783....3...9.16.");
+  form->Menu("MenuTVP").Click();
+  ASSERT_EQ(tabCase[61]->GetAfficher(), "37");
+  tabCase[61]->SetIgnorer("7");
+  form->Menu("MenuNtuplesLignes").Click();
+  EXPECT_TRUE(responder.shown.empty()) << ::testing::PrintToString(responder.Texts());
+  const std::vector<Attendu> ligne6 = {{54, "59", "22"},   {55, "4", "0"},     {56, "158", "222"},
+                                       {57, "157", "222"}, {58, "157", "222"}, {59, "6", "0"},
+                                       {60, "3578", "0222"}, {61, "3", "0"},   {62, "2", "0"}};
+  for (const Attendu& a : ligne6) {
+    EXPECT_EQ(tabCase[size_t(a.n)]->GetAfficher(), a.afficher) << "cell " << a.n;
+    EXPECT_EQ(tabCase[size_t(a.n)]->GetCouleurs(), a.couleurs) << "cell " << a.n;
+  }
+  // Cell 61 became one-digit: the command can be undone.
+  ASSERT_GE(NombreEntrees(), 1);
+  EXPECT_EQ(Derniere().TypDefaire, DfrNtuples);
 }
 
 TEST_F(NTuplesTest, LaToucheEtUnAutreChiffreRemettentLesCouleurs) {

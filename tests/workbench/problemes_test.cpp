@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
@@ -205,6 +206,16 @@ TEST_F(Problemes, TheCommandLineFileOpensAfterTheFirstPaintOnlyOnce) {
   EXPECT_EQ(LigneCommande, "");
   Cliquer("MenuOuvrir");
   EXPECT_EQ(DeType(ShownDialog::OpenFile).size(), 1u);
+
+  // A path relative to the folder the program was started in is kept whole.
+  char* ici = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(dossier.c_str()), 0);
+  demarrer("ligne.sdq");
+  ASSERT_EQ(chdir(ici), 0);
+  free(ici);
+  EXPECT_EQ(NomFichierDeBase, dossier + "ligne.sdq");
+  EXPECT_EQ(MRU[0], dossier + "ligne.sdq");
+  EXPECT_EQ(tabCase[2]->GetAfficher(), "7");
 
   demarrer(dossier + "absent.sdq");
   ASSERT_EQ(DeType(ShownDialog::Error).size(), 1u);
@@ -418,6 +429,162 @@ TEST_F(Problemes, CloseAnsweredOuiWaitsForASaveThatWritesAFile) {
   EXPECT_EQ(Contenu(dossier + "direct.sdq"), Probleme({"8i"}));
 }
 
+TEST_F(Problemes, CloseAnsweredOuiKeepsTheWindowAndTheChangesWhenTheSaveFails) {
+  Ecrire(dossier + "p.sdq", Probleme({"5i"}));
+  Ouvrir(dossier + "p.sdq");
+  Saisir(1, 6);
+  // The problem's folder is gone: the snapshot cannot be written.
+  const std::string ailleurs = home.Path() + "/ailleurs";
+  ASSERT_EQ(rename(dossier.c_str(), ailleurs.c_str()), 0);
+  responder.shown.clear();
+  responder.answers = {mrYes};
+  Cliquer("MenuQuitter");
+  ASSERT_EQ(DeType(ShownDialog::Error).size(), 1u);
+  EXPECT_FALSE(form->Closed());
+  EXPECT_EQ(tabCase[1]->GetAfficher(), "6");
+  EXPECT_TRUE(ProblemeModifie);
+
+  // Once the folder is back, the next save that writes a file closes.
+  ASSERT_EQ(rename(ailleurs.c_str(), dossier.c_str()), 0);
+  Cliquer("MenuEnregistrer");
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(Contenu(dossier + "p_1.sdqi"), Probleme({"5i", "6"}));
+}
+
+TEST_F(Problemes, ASettingsStoreThatCannotBeWrittenLeavesReadsAndSavesWithTheirNames) {
+  Ecrire(dossier + "a.sdq", Probleme({"1i"}));
+  Ecrire(dossier + "b.sdq", Probleme({"", "2i"}));
+  Ouvrir(dossier + "b.sdq");
+  Ouvrir(dossier + "a.sdq");
+  ASSERT_EQ(MRU[1], dossier + "b.sdq");
+  ReglagesNonEnregistrables(home);
+
+  // B from the recent files: read, and named B, whatever the store says.
+  responder.shown.clear();
+  form->Menu("MenuMRU1").Click();
+  Pump(5);
+  ASSERT_EQ(DeType(ShownDialog::Error).size(), 1u);
+  EXPECT_NE(DeType(ShownDialog::Error)[0].text.find("reg.xml"), std::string::npos);
+  EXPECT_EQ(NomFichierDeBase, dossier + "b.sdq");
+  EXPECT_EQ(NomProbleme, "b");
+  EXPECT_EQ(form->Caption(), "Sudoku : b");
+  EXPECT_EQ(MRU[0], dossier + "b.sdq");
+
+  // Its snapshot and its correction go to B's files; A is not touched.
+  Saisir(2, 3);
+  Cliquer("MenuEnregistrer");
+  EXPECT_EQ(Contenu(dossier + "b_1.sdqi"), Probleme({"", "2i", "3"}));
+  Cliquer("MenuCorriger");
+  Saisir(0, 4);
+  Cliquer("MenuEnregistrer");
+  EXPECT_EQ(Contenu(dossier + "b.sdq"), Probleme({"4i", "2i"}));
+  EXPECT_EQ(Contenu(dossier + "a.sdq"), Probleme({"1i"}));
+
+  // A first save: written, named, its digits givens.
+  ProblemeModifie = false;
+  Cliquer("MenuNouveau");
+  Saisir(0, 9);
+  responder.shown.clear();
+  responder.files = {dossier + "neuf.sdq"};
+  Cliquer("MenuEnregistrer");
+  EXPECT_EQ(DeType(ShownDialog::Error).size(), 1u);
+  EXPECT_EQ(Contenu(dossier + "neuf.sdq"), Probleme({"9i"}));
+  EXPECT_EQ(NomFichierDeBase, dossier + "neuf.sdq");
+  EXPECT_EQ(form->Caption(), "Sudoku : neuf");
+  EXPECT_TRUE(tabCase[0]->GetFixe());
+  EXPECT_FALSE(ProblemeModifie);
+  EXPECT_TRUE(MenusProblemeActifs(*form));
+  // The next save is a snapshot of it, not a second first save.
+  Saisir(1, 1);
+  responder.files.clear();
+  Cliquer("MenuEnregistrer");
+  EXPECT_EQ(Contenu(dossier + "neuf_1.sdqi"), Probleme({"9i", "1"}));
+}
+
+// Acts as the unprivileged user nobody while it lives when the test runs as
+// root (as CI does), so that file permissions apply to what the window does.
+class CommeUtilisateur {
+public:
+  CommeUtilisateur() {
+    if (geteuid() != 0) return;
+    actif_ = setegid(kNobody) == 0 && seteuid(kNobody) == 0;
+    if (!actif_) ADD_FAILURE() << "could not drop root privileges to run the permission case";
+  }
+  ~CommeUtilisateur() {
+    if (actif_ && (seteuid(0) != 0 || setegid(0) != 0)) std::abort();
+  }
+  static constexpr uid_t kNobody = 65534;
+
+private:
+  bool actif_ = false;
+};
+
+TEST_F(Problemes, AWriteProtectedProblemFileIsNeitherCommentedNorCorrected) {
+  const std::string p = Probleme({"5i"}, "Avant\r\n\n");
+  Ecrire(dossier + "ro.sdq", p);
+  Ouvrir(dossier + "ro.sdq");
+  // The folder may be written by anyone: only the file's own mode protects it.
+  for (std::string d = dossier; d.size() > home.Path().size(); d = platform::ExtractFilePath(d.substr(0, d.size() - 1)))
+    ASSERT_EQ(chmod(d.c_str(), 0777), 0) << d;
+  ASSERT_EQ(chmod(home.Path().c_str(), 0777), 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown((dossier + "ro.sdq").c_str(), CommeUtilisateur::kNobody, CommeUtilisateur::kNobody), 0);
+  }
+  ASSERT_EQ(chmod((dossier + "ro.sdq").c_str(), 0444), 0);
+  responder.shown.clear();
+  {
+    CommeUtilisateur nobody;
+    const std::vector<std::string> apres = {"Apres"};
+    Commenter(&apres);
+    Cliquer("MenuCorriger");
+    Saisir(1, 6);
+    Cliquer("MenuEnregistrer");
+  }
+  const auto erreurs = DeType(ShownDialog::Error);
+  ASSERT_EQ(erreurs.size(), 2u);
+  for (const auto& e : erreurs)
+    EXPECT_NE(e.text.find("Impossible d'écrire le fichier « " + dossier + "ro.sdq »"), std::string::npos) << e.text;
+  EXPECT_EQ(Contenu(dossier + "ro.sdq"), p);
+  EXPECT_EQ(Fichiers(dossier), std::vector<std::string>{"ro.sdq"});
+  EXPECT_TRUE(CorrectionDemandee);
+  EXPECT_TRUE(ProblemeModifie);
+}
+
+TEST_F(Problemes, SaveAsOntoAProblemWithMoreSnapshotsLeavesOnlyTheCopies) {
+  Ecrire(dossier + "a.sdq", Probleme({"1i"}));
+  Ecrire(dossier + "a_1.sdqi", "a1\n");
+  Ecrire(dossier + "a_3.sdqi", "a3\n");  // a gap left by hand
+  Ecrire(dossier + "b.sdq", Probleme({"2i"}));
+  for (const char* f : {"b_1.sdqi", "b_2.sdqi", "b_3.sdqi", "b_4.sdqi"}) Ecrire(dossier + f, "b\n");
+  Ecrire(dossier + "b_x.sdqi", "main\n");  // no snapshot: left alone
+  Ouvrir(dossier + "a.sdq");
+  responder.answers = {mrYes, mrYes};  // delete the old one; overwrite b
+  responder.files = {dossier + "b.sdq"};
+  Cliquer("MenuEnregSous");
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"b.sdq", "b_1.sdqi", "b_3.sdqi", "b_x.sdqi"}));
+  EXPECT_EQ(Contenu(dossier + "b.sdq"), Probleme({"1i"}));
+  EXPECT_EQ(Contenu(dossier + "b_1.sdqi"), "a1\n");
+  EXPECT_EQ(Contenu(dossier + "b_3.sdqi"), "a3\n");
+  EXPECT_EQ(form->CptSdqi().Caption(), "2");
+  // The next snapshot closes the gap and takes the number after them.
+  Saisir(1, 5);
+  Cliquer("MenuEnregistrer");
+  EXPECT_EQ(Contenu(dossier + "b_2.sdqi"), "a3\n");
+  EXPECT_EQ(Contenu(dossier + "b_3.sdqi"), Probleme({"1i", "5"}));
+  EXPECT_EQ(form->CptSdqi().Caption(), "3");
+}
+
+TEST_F(Problemes, OkOnAnUnchangedCommentWritesItBackByteForByte) {
+  // Latin-1 and a NUL, in lines as the comment command writes them.
+  const std::string p = Probleme({"5i"}, std::string("caf\xE9 ") + '\0' + " fin\r\nL2\r\n\n");
+  Ecrire(dossier + "c.sdq", p);
+  Ouvrir(dossier + "c.sdq");
+  platform::SetModalFormHook([](platform::TForm& f) { dynamic_cast<TForm2&>(f).BtOk().Click(); });
+  Cliquer("MenuCommentaire");
+  platform::SetModalFormHook(nullptr);
+  EXPECT_EQ(Contenu(dossier + "c.sdq"), p);
+}
+
 TEST_F(Problemes, SaveAsCopiesTheProblemAndItsSnapshotsAndDeletesTheOldOnOui) {
   for (const int reponse : {mrNo, mrYes}) {
     SCOPED_TRACE(reponse == mrYes ? "Oui" : "Non");
@@ -496,7 +663,8 @@ TEST_F(Problemes, SaveAsWhoseCopyFailsKeepsTheOldFilesAndSaysSo) {
   const auto erreurs = DeType(ShownDialog::Error);
   ASSERT_EQ(erreurs.size(), 1u);
   EXPECT_NE(erreurs[0].text.find(home.Path() + "/absent/b.sdq"), std::string::npos) << erreurs[0].text;
-  EXPECT_NE(erreurs[0].text.find(home.Path() + "/absent/b_1.sdqi"), std::string::npos) << erreurs[0].text;
+  // Without the problem file's copy nothing more is tried.
+  EXPECT_EQ(erreurs[0].text.find("b_1.sdqi"), std::string::npos) << erreurs[0].text;
   EXPECT_TRUE(platform::FileExists(dossier + "a.sdq"));
   EXPECT_TRUE(platform::FileExists(dossier + "a_1.sdqi"));
   // Without its file under the new name, the problem is still the old one.

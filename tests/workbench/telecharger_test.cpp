@@ -307,35 +307,53 @@ TEST_F(Telecharger, TheSaveQuestionComesFirst) {
   EXPECT_FALSE(ProblemeModifie);
 }
 
-TEST_F(Telecharger, SaveDialogCancelledLeavesTheNewGridUnsavedUnderTheFormerNames) {
-  ProblemeAncien();
-  responder.answers = {mrNo};
-  responder.files = {Fixture("esudoku.html")};
-  Lancer();
-  EXPECT_EQ(DeType(ShownDialog::SaveFile).size(), 1u);
-  EXPECT_EQ(GridOf().substr(0, 9), "53..7....");
-  EXPECT_TRUE(tabCase[0]->GetFixe());
-  EXPECT_TRUE(ProblemeModifie);
-  EXPECT_EQ(NomFichierDeBase, dossier + "ancien.sdq");
-  EXPECT_EQ(form->Caption(), "Sudoku : ancien");
-  EXPECT_EQ(platform::FindFiles(dossier, "*").size(), 1u);
-}
-
-TEST_F(Telecharger, AFailedWriteKeepsTheFormerNamesAndOpenStartsInItsOwnFolder) {
-  ProblemeAncien();
-  responder.answers = {mrNo};
+TEST_F(Telecharger, ADownloadNotSavedLeavesANewProblemWhoseNextSaveIsAFirstSave) {
   // The name chosen lies in a "folder" that is a file: nothing can be written.
   home.WriteFile("bouche", "x");
-  responder.files = {Fixture("esudoku.html"), home.Path() + "/bouche/nouveau.sdq"};
-  Lancer();
-  ASSERT_EQ(DeType(ShownDialog::Error).size(), 1u);
-  EXPECT_EQ(GridOf().substr(0, 9), "53..7....");  // the new grid stays, unsaved
-  EXPECT_TRUE(ProblemeModifie);
-  EXPECT_EQ(NomFichierDeBase, dossier + "ancien.sdq");
-  EXPECT_EQ(NomProbleme, "ancien");
-  EXPECT_EQ(CheminProblemes, dossier);
-  EXPECT_EQ(form->Caption(), "Sudoku : ancien");
-  EXPECT_EQ(MemoireMemo, "vieux commentaire\r\n");
+  const struct {
+    const char* nom;
+    bool correction;
+    std::deque<std::string> nomChoisi;  // empty: the save dialog cancelled
+  } cas[] = {
+      {"save dialog cancelled", false, {}},
+      {"save dialog cancelled during a correction", true, {}},
+      {"write failed", false, {home.Path() + "/bouche/nouveau.sdq"}},
+      {"write failed during a correction", true, {home.Path() + "/bouche/nouveau.sdq"}},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    for (const auto& f : Fichiers(dossier)) platform::DeleteFile(dossier + f);
+    ProblemeAncien();
+    const std::string ancien = Contenu(dossier + "ancien.sdq");
+    if (c.correction) form->MenuCorrigerClick();
+    responder.answers = {mrNo};
+    responder.files = c.nomChoisi;
+    responder.files.push_front(Fixture("esudoku.html"));
+    Lancer();
+    EXPECT_EQ(DeType(ShownDialog::Error).size(), c.nomChoisi.size());
+    EXPECT_EQ(GridOf().substr(0, 9), "53..7....");  // the new grid stays, unsaved
+    EXPECT_TRUE(ProblemeModifie);
+    EXPECT_EQ(NomFichierDeBase, "");
+    EXPECT_EQ(NomFichierATraiter, "");
+    EXPECT_EQ(NomProbleme, "");
+    EXPECT_FALSE(CorrectionDemandee);
+    EXPECT_EQ(MemoireMemo, "");
+    EXPECT_EQ(form->Caption(), "Carrelune");
+    EXPECT_EQ(form->CptSdqi().Caption(), "0");
+    EXPECT_EQ(CheminProblemes, dossier);
+
+    // The next Save names the new problem; the former one is not touched.
+    responder.shown.clear();
+    responder.answers.clear();
+    responder.files = {dossier + "neuf.sdq"};
+    form->Menu("MenuEnregistrer").Click();
+    Pump(5);
+    EXPECT_EQ(DeType(ShownDialog::SaveFile).size(), 1u);
+    EXPECT_EQ(Contenu(dossier + "ancien.sdq"), ancien);
+    EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"ancien.sdq", "neuf.sdq"}));
+    EXPECT_EQ(Contenu(dossier + "neuf.sdq"), FichierDeGivens(kGrille));
+    EXPECT_EQ(form->Caption(), "Sudoku : neuf");
+  }
 
   // The open dialog the page was chosen in starts in the problems' folder
   // again, with neither the page's name nor its title.
@@ -348,6 +366,103 @@ TEST_F(Telecharger, AFailedWriteKeepsTheFormerNamesAndOpenStartsInItsOwnFolder) 
   EXPECT_EQ(d[0].initialDir, dossier);
   EXPECT_EQ(d[0].fileName, "");
   EXPECT_NE(d[0].title, "Ouvrir le fichier code source de la page");
+}
+
+TEST_F(Telecharger, ASettingsStoreThatCannotBeWrittenLeavesTheDownloadSavedUnderItsName) {
+  ProblemeAncien();
+  ReglagesNonEnregistrables(home);
+  responder.answers = {mrNo};
+  responder.files = {Fixture("esudoku.html"), dossier + "nouveau.sdq"};
+  Lancer();
+  const auto erreurs = DeType(ShownDialog::Error);
+  ASSERT_EQ(erreurs.size(), 1u);
+  EXPECT_NE(erreurs[0].text.find("reg.xml"), std::string::npos) << erreurs[0].text;
+  EXPECT_EQ(Contenu(dossier + "nouveau.sdq"), FichierDeGivens(kGrille));
+  EXPECT_EQ(NomFichierDeBase, dossier + "nouveau.sdq");
+  EXPECT_EQ(NomProbleme, "nouveau");
+  EXPECT_EQ(form->Caption(), "Sudoku : nouveau");
+  EXPECT_EQ(MRU[0], dossier + "nouveau.sdq");
+  EXPECT_FALSE(ProblemeModifie);
+
+  // A save goes to the new problem's snapshot, not to the former problem.
+  tabCase[2]->AddChar(uint16_t(parametrage::IntTouche0 + 1));
+  form->Menu("MenuEnregistrer").Click();
+  Pump(5);
+  EXPECT_TRUE(platform::FileExists(dossier + "nouveau_1.sdqi"));
+  EXPECT_FALSE(platform::FileExists(dossier + "ancien_1.sdqi"));
+}
+
+TEST_F(Telecharger, AReplyCellThatAProblemFileCannotHoldStopsTheDownload) {
+  // A page whose markup puts a line end before each given, as indented
+  // pages do: the loader returns that line end as the cell's character.
+  const std::string page = Contenu(Fixture("programmetv.html"));
+  auto indentee = [&](const std::string& fin) {
+    std::string t = page;
+    const std::string marque = "gridGame-start\">";
+    for (size_t at = t.find(marque); at != std::string::npos; at = t.find(marque, at + 1))
+      t.insert(at + marque.size(), fin);
+    return t;
+  };
+  Ecrire(home.Path() + "/pages/lf.txt", indentee("\n"));
+  Ecrire(home.Path() + "/pages/cr.txt", indentee("\r"));
+  const std::string sitesTv = Site("Sudoku - Programme TV", "programmetv", LIRENOT_MODULE);
+  auto echo = [&](size_t n, char c) {
+    std::string cases = kGrille;
+    cases[n] = c;
+    return Site("- e-sudoku</title>", Reponse(cases, "x"), ECHO_MODULE);
+  };
+  const std::string fin = " », qu'un fichier de problème ne peut pas garder : abandon";
+  const struct {
+    const char* nom;
+    std::string table, page, message;
+  } cas[] = {
+      {"line feed", sitesTv, home.Path() + "/pages/lf.txt", "La case Lig1Col1 de la grille reçue contient « \\n" + fin},
+      {"carriage return", sitesTv, home.Path() + "/pages/cr.txt",
+       "La case Lig1Col1 de la grille reçue contient « \\r" + fin},
+      {"i", echo(3, 'i'), Fixture("esudoku.html"), "La case Lig1Col4 de la grille reçue contient « i" + fin},
+      {"-", echo(10, '-'), Fixture("esudoku.html"), "La case Lig2Col2 de la grille reçue contient « -" + fin},
+      {"control", echo(80, '\x01'), Fixture("esudoku.html"),
+       "La case Lig9Col9 de la grille reçue contient « \\x01" + fin},
+      {"delete", echo(79, '\x7f'), Fixture("esudoku.html"),
+       "La case Lig9Col8 de la grille reçue contient « \\x7F" + fin},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    ProblemeAncien();
+    Table(c.table);
+    responder.answers = {mrNo};
+    responder.files = {c.page, dossier + "jamais.sdq"};
+    Lancer();
+    EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+    EXPECT_EQ(DeType(ShownDialog::SaveFile).size(), 0u);
+    EXPECT_EQ(Fichiers(dossier), std::vector<std::string>{"ancien.sdq"});
+    EXPECT_EQ(GridOf(), std::string(kAvant));
+    EXPECT_EQ(NomFichierDeBase, dossier + "ancien.sdq");
+    EXPECT_FALSE(Charge(LIRENOT_MODULE));
+  }
+}
+
+TEST_F(Telecharger, ALoaderThatThrowsIsReportedAndUnloaded) {
+  const std::string lib = EXCEPTION_MODULE;
+  const struct {
+    const char* titre;
+    std::string message;
+  } cas[] = {
+      {"bo\x01um", lib + " : gridLoading a échoué (bo\\x01um) : abandon"},
+      {"entier", lib + " : gridLoading a échoué : abandon"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.titre);
+    ProblemeAncien();
+    Table(Site("- e-sudoku</title>", c.titre, lib));
+    responder.answers = {mrNo};
+    responder.files = {Fixture("esudoku.html")};
+    Lancer();
+    EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+    EXPECT_EQ(GridOf(), std::string(kAvant));
+    EXPECT_EQ(NomFichierDeBase, dossier + "ancien.sdq");
+    EXPECT_FALSE(Charge(lib)) << "the loader outlived the command";
+  }
 }
 
 // The echo loader answers with the site title: each title below is the very
@@ -368,6 +483,7 @@ TEST_F(Telecharger, EveryCellOfTheReplyIsTakenAsItStands) {
       {"a cell that is no digit", Reponse(lettre, "x"), "53.x7...." , "x", 2},
       {"blanks, tabs and a folder in the name", Reponse(kGrille, "Ma grille\tdu 3/4 ../x"), "53..7....",
        "Magrilledu3-4..-x", 2},
+      {"control characters in the name", Reponse(kGrille, "a\x01" "b\x7f" "c\x1f" "d"), "53..7....", "a-b-c-d", 2},
       {"every cell a given", Reponse(plein, "plein"), std::string(81, '5'), "plein", 0},
       // The reply fills the buffer to its last character with no NUL.
       {"a name up to the end of the buffer", Reponse(kGrille, longNom), "53..7....", std::string(238, 'n'), 2},
