@@ -326,6 +326,21 @@ TEST_F(RegistryTest, AStoreKeptAsALinkIsWrittenThroughIt) {
   EXPECT_EQ(fs::status(dotfiles / "reg.xml").permissions(), fs::perms(0640));
   EXPECT_EQ(Entries(), std::vector<std::string>{"reg.xml"});
   EXPECT_TRUE(recorder_.shown.empty());
+
+  // A link laid before its file exists (a fresh dotfiles checkout): the
+  // first store is written at the link's target, private.
+  fs::remove(dotfiles / "reg.xml");
+  {
+    TRegistry reg;
+    EXPECT_FALSE(reg.KeyExists(kSettings));
+    ASSERT_TRUE(reg.OpenKey(kSettings, true));
+    reg.WriteInteger("DimCase", 60);
+    reg.CloseKey();
+  }
+  ASSERT_TRUE(fs::is_symlink(File()));
+  EXPECT_NE(ReadFile(dotfiles / "reg.xml").find(">60</Value>"), std::string::npos);
+  EXPECT_EQ(fs::status(dotfiles / "reg.xml").permissions(), fs::perms(0600));
+  EXPECT_TRUE(recorder_.shown.empty());
 }
 
 TEST_F(RegistryTest, ANewStoreIsPrivate) {
