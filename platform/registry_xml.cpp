@@ -57,9 +57,21 @@ std::string Escape(const std::string& s) {
   return out;
 }
 
+// In an attribute a literal line end or tab would come back as a space
+// (attribute-value normalisation): they go out as references too.
+std::string EscapeAttribute(const std::string& s) {
+  std::string out;
+  for (char c : Escape(s)) {
+    if (c == '\n') out += "&#10;";
+    else if (c == '\t') out += "&#9;";
+    else out += c;
+  }
+  return out;
+}
+
 void OpenTag(const Node& n, std::string& out) {
   out += "<" + n.name;
-  for (const auto& a : n.attrs) out += " " + a.first + "=\"" + Escape(a.second) + "\"";
+  for (const auto& a : n.attrs) out += " " + a.first + "=\"" + EscapeAttribute(a.second) + "\"";
 }
 
 // An element the program does not lay out (a value, and whatever another

@@ -356,6 +356,18 @@ TEST_F(RegistryTest, ANewStoreIsPrivate) {
   EXPECT_EQ(fs::status(File()).permissions(), fs::perms(0600));
 }
 
+TEST_F(RegistryTest, LineEndsAndTabsInNamesSurviveRewrites) {
+  Put(StoreWith("<Value Name=\"deux&#10;lignes&#9;et&#13;\" Type=\"2\" Note=\"x&#10;y\">a</Value>"));
+  for (int32_t round = 0; round < 2; ++round) {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettings, false));
+    EXPECT_EQ(reg.ReadString("deux\nlignes\tet\r"), "a") << "rewrite " << round;
+    reg.WriteInteger("DimCase", 40 + round);
+    reg.CloseKey();
+  }
+  EXPECT_NE(ReadFile(File()).find("Note=\"x&#10;y\""), std::string::npos) << ReadFile(File());
+}
+
 TEST_F(RegistryTest, NothingIsWrittenWithoutAChange) {
   // No file: reading and closing create none.
   {
