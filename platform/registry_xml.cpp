@@ -57,9 +57,21 @@ std::string Escape(const std::string& s) {
   return out;
 }
 
+// In an attribute a literal line end or tab would come back as a space
+// (attribute-value normalisation): they go out as references too.
+std::string EscapeAttribute(const std::string& s) {
+  std::string out;
+  for (char c : Escape(s)) {
+    if (c == '\n') out += "&#10;";
+    else if (c == '\t') out += "&#9;";
+    else out += c;
+  }
+  return out;
+}
+
 void OpenTag(const Node& n, std::string& out) {
   out += "<" + n.name;
-  for (const auto& a : n.attrs) out += " " + a.first + "=\"" + Escape(a.second) + "\"";
+  for (const auto& a : n.attrs) out += " " + a.first + "=\"" + EscapeAttribute(a.second) + "\"";
 }
 
 // An element the program does not lay out (a value, and whatever another
@@ -244,6 +256,14 @@ std::unique_ptr<Node> Parse(const std::string& content, std::string& why) {
   std::string_view body(content);
   // A byte order mark may start a well-formed UTF-8 document.
   if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+  // A NUL or bytes that are no UTF-8 make no store, and GMarkup goes on
+  // parsing past some of them once it has reported them.
+  const gchar* bad = nullptr;
+  if (!g_utf8_validate(body.data(), static_cast<gssize>(body.size()), &bad)) {
+    why = "octet " + std::to_string(bad - body.data() + 1) +
+          (*bad ? " : texte qui n'est pas de l'UTF-8" : " : caractère NUL");
+    return nullptr;
+  }
   Loader ld;
   const GMarkupParser parser = {OnStart, OnEnd, OnText, OnPassthrough, nullptr};
   GMarkupParseContext* ctx = g_markup_parse_context_new(

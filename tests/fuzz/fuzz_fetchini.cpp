@@ -17,11 +17,16 @@
 
 namespace {
 
-void exiger(bool ok, const char* quoi, const std::string& detail) {
-  if (ok) return;
+[[noreturn]] void echouer(const char* quoi, const std::string& detail) {
   std::fprintf(stderr, "site table reader: %s: \"%s\"\n", quoi, detail.c_str());
   std::abort();
 }
+
+// The detail is put together only for a failure: the checks run on every input.
+#define EXIGER(ok, ...)            \
+  do {                             \
+    if (!(ok)) echouer(__VA_ARGS__); \
+  } while (0)
 
 const std::vector<std::string> kChamps = {"signature", "titre", "lib"};
 
@@ -38,7 +43,7 @@ Lecture Lire(const std::string& chemin, const std::string& contenu) {
     try {
       if (!ini.FetchNext()) return l;
     } catch (const platform::EInOutError& e) {
-      exiger(false, "an in-memory file could not be read", e.what());
+      EXIGER(false, "an in-memory file could not be read", e.what());
     } catch (const platform::Exception& e) {
       l.erreur = e.what();
       return l;
@@ -46,17 +51,17 @@ Lecture Lire(const std::string& chemin, const std::string& contenu) {
     std::vector<std::string> r;
     for (const std::string& champ : kChamps) {
       const std::string v = ini.GetValueByName(champ);
-      exiger(v == ini.GetValueByName("TiTrE") || champ != "titre", "a field name depends on its case", v);
-      exiger(v.find('\n') == std::string::npos && v.find('\r') == std::string::npos, "a value holds a line end", v);
-      exiger(v.empty() || (static_cast<unsigned char>(v.front()) > 32 && static_cast<unsigned char>(v.back()) > 32),
+      EXIGER(v == ini.GetValueByName("TiTrE") || champ != "titre", "a field name depends on its case", v);
+      EXIGER(v.find('\n') == std::string::npos && v.find('\r') == std::string::npos, "a value holds a line end", v);
+      EXIGER(v.empty() || (static_cast<unsigned char>(v.front()) > 32 && static_cast<unsigned char>(v.back()) > 32),
              "a value is not trimmed", v);
-      exiger(contenu.find(v) != std::string::npos, "a value is not in the file", v);
+      EXIGER(contenu.find(v) != std::string::npos, "a value is not in the file", v);
       r.push_back(v);
     }
-    exiger(ini.GetValueByName("autre").empty(), "a field not asked for has a value", "autre");
+    EXIGER(ini.GetValueByName("autre").empty(), "a field not asked for has a value", "autre");
     l.records.push_back(r);
   }
-  exiger(false, "the reading never ends", contenu);
+  EXIGER(false, "the reading never ends", contenu);
   return l;
 }
 
@@ -72,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   bool connue = a.erreur.empty();
   for (const char* message : {"= sign not found", "Unknown Field name", "Field in double"})
     connue = connue || a.erreur == message;
-  exiger(connue, "an unexpected error", a.erreur);
+  EXIGER(connue, "an unexpected error", a.erreur);
   const Lecture b = Lire(chemin, contenu);
-  exiger(a.records == b.records && a.erreur == b.erreur, "a second reading differs", contenu);
+  EXIGER(a.records == b.records && a.erreur == b.erreur, "a second reading differs", contenu);
   return 0;
 }

@@ -18,11 +18,16 @@
 
 namespace {
 
-void exiger(bool ok, const char* quoi, const std::string& detail) {
-  if (ok) return;
+[[noreturn]] void echouer(const char* quoi, const std::string& detail) {
   std::fprintf(stderr, "problem file reader: %s: \"%s\"\n", quoi, detail.c_str());
   std::abort();
 }
+
+// The detail is put together only for a failure: the checks run on every input.
+#define EXIGER(ok, ...)            \
+  do {                             \
+    if (!(ok)) echouer(__VA_ARGS__); \
+  } while (0)
 
 // The reader takes a path: an in-memory file stands for the disk.
 const std::string& Fichier(int& fd) {
@@ -62,23 +67,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   size_t octets = 0;
   for (const std::string& l : lignes) {
     octets += l.size();
-    for (char c : l) exiger(c != '\n' && c != '\r', "a line holds a line end", l);
+    for (char c : l) EXIGER(c != '\n' && c != '\r', "a line holds a line end", l);
   }
   size_t finsDeLigne = 0, octetsDeFin = 0;
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] == '\n' || data[i] == '\r') ++octetsDeFin;
     if (data[i] == '\n' || (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n'))) ++finsDeLigne;
   }
-  exiger(octets + octetsDeFin == size, "bytes lost or added", std::to_string(octets));
-  exiger(lignes.size() == finsDeLigne + (size > 0 && data[size - 1] != '\n' && data[size - 1] != '\r' ? 1 : 0),
+  EXIGER(octets + octetsDeFin == size, "bytes lost or added", std::to_string(octets));
+  EXIGER(lignes.size() == finsDeLigne + (size > 0 && data[size - 1] != '\n' && data[size - 1] != '\r' ? 1 : 0),
          "not one line per line end", std::to_string(lignes.size()));
 
   std::string reecrit;
   std::vector<ContenuCase> cases;
   for (std::size_t n = 0; n < 81; ++n) {
     const ContenuCase c = LireLigneCase(n < lignes.size() ? lignes[n] : std::string());
-    for (char ch : c.afficher) exiger(!Marqueur(ch), "a shown character is a marker", c.afficher);
-    for (char ch : c.ignorer) exiger(!Marqueur(ch), "an excluded character is a marker", c.ignorer);
+    for (char ch : c.afficher) EXIGER(!Marqueur(ch), "a shown character is a marker", c.afficher);
+    for (char ch : c.ignorer) EXIGER(!Marqueur(ch), "an excluded character is a marker", c.ignorer);
     cases.push_back(c);
     reecrit += Ecrire(c) + "\n";
   }
@@ -87,12 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (ftruncate(fd, 0) != 0 || pwrite(fd, reecrit.data(), reecrit.size(), 0) != ssize_t(reecrit.size()))
     std::abort();
   const std::vector<std::string> relues = platform::ReadTextLines(chemin);
-  exiger(relues.size() == 81, "a saved file does not hold 81 lines", std::to_string(relues.size()));
+  EXIGER(relues.size() == 81, "a saved file does not hold 81 lines", std::to_string(relues.size()));
   for (std::size_t n = 0; n < 81; ++n) {
     const ContenuCase c = LireLigneCase(relues[n]);
-    exiger(c.afficher == cases[n].afficher, "shown digits changed", relues[n]);
-    exiger(c.fixe == cases[n].fixe, "the given flag changed", relues[n]);
-    exiger(c.ignorer == (cases[n].fixe ? std::string() : cases[n].ignorer), "exclusions changed", relues[n]);
+    EXIGER(c.afficher == cases[n].afficher, "shown digits changed", relues[n]);
+    EXIGER(c.fixe == cases[n].fixe, "the given flag changed", relues[n]);
+    EXIGER(c.ignorer == (cases[n].fixe ? std::string() : cases[n].ignorer), "exclusions changed", relues[n]);
   }
   return 0;
 }

@@ -15,15 +15,27 @@ namespace regxml = platform::regxml;
 
 namespace {
 
-void exiger(bool ok, const char* quoi, const std::string& detail = std::string()) {
-  if (ok) return;
+[[noreturn]] void echouer(const char* quoi, const std::string& detail = std::string()) {
   std::fprintf(stderr, "settings store: %s\n%s\n", quoi, detail.c_str());
   std::abort();
 }
 
+// The detail is put together only for a failure: the checks run on every input.
+#define EXIGER(ok, ...)            \
+  do {                             \
+    if (!(ok)) echouer(__VA_ARGS__); \
+  } while (0)
+
 const std::vector<std::string> kCle = {"Software", "CarreluneLaz"};
 
 }  // namespace
+
+// GLib's slice allocator keeps freed blocks in caches of its own: every run
+// would look like a leak and cost the fuzzer a scan of the whole heap.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("G_SLICE", "always-malloc", 1);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string why;
@@ -34,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // file read back from our own writing changes nothing.
   const std::string ecrit = regxml::Serialize(*racine);
   auto relu = regxml::Parse(ecrit, why);
-  exiger(relu != nullptr, "the store written does not parse", why + "\n" + ecrit);
+  EXIGER(relu != nullptr, "the store written does not parse", why + "\n" + ecrit);
   const std::string reecrit = regxml::Serialize(*relu);
-  exiger(reecrit == ecrit, "a rewrite changes the file", ecrit + "\n--- became ---\n" + reecrit);
+  EXIGER(reecrit == ecrit, "a rewrite changes the file", ecrit + "\n--- became ---\n" + reecrit);
 
   // The start: defaults, the stored numbers over them, the range check.
   parametrage::AffecterValeursParDefaut();
@@ -48,17 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // The save, then the next start: every number in range, as written.
   regxml::Node* cle = regxml::FindKey(*racine, kCle, true);
   for (const parametrage::TPlage& p : parametrage::Plages()) {
-    exiger(p.Contient(*p.reglage), "a number out of range after the check", p.nom);
+    EXIGER(p.Contient(*p.reglage), "a number out of range after the check", p.nom);
     regxml::WriteInteger(*cle, p.nom, *p.reglage);
   }
   const std::string sauve = regxml::Serialize(*racine);
   auto suivant = regxml::Parse(sauve, why);
-  exiger(suivant != nullptr, "the saved store does not parse", why + "\n" + sauve);
+  EXIGER(suivant != nullptr, "the saved store does not parse", why + "\n" + sauve);
   regxml::Node* relue = regxml::FindKey(*suivant, kCle);
-  exiger(relue != nullptr, "the saved store lost its settings key", sauve);
+  EXIGER(relue != nullptr, "the saved store lost its settings key", sauve);
   for (const parametrage::TPlage& p : parametrage::Plages()) {
     const auto v = regxml::ReadInteger(*relue, p.nom);
-    exiger(v.has_value() && *v == *p.reglage, "a saved number does not load back", p.nom + "\n" + sauve);
+    EXIGER(v.has_value() && *v == *p.reglage, "a saved number does not load back", p.nom + "\n" + sauve);
   }
   return 0;
 }

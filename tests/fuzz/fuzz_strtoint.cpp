@@ -13,11 +13,16 @@
 
 namespace {
 
-void exiger(bool ok, const char* quoi, const std::string& texte) {
-  if (ok) return;
+[[noreturn]] void echouer(const char* quoi, const std::string& texte) {
   std::fprintf(stderr, "integer value of a text: %s for \"%s\"\n", quoi, texte.c_str());
   std::abort();
 }
+
+// The detail is put together only for a failure: the checks run on every input.
+#define EXIGER(ok, ...)            \
+  do {                             \
+    if (!(ok)) echouer(__VA_ARGS__); \
+  } while (0)
 
 int chiffre(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -67,20 +72,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string texte(reinterpret_cast<const char*>(data), size);
   int32_t attendu = 0, obtenu = 0;
   const bool ok = reference(texte, attendu);
-  exiger(platform::TryStrToInt(texte, obtenu) == ok, ok ? "refused" : "accepted", texte);
-  if (ok) exiger(obtenu == attendu, "another value", texte);
+  EXIGER(platform::TryStrToInt(texte, obtenu) == ok, ok ? "refused" : "accepted", texte);
+  if (ok) EXIGER(obtenu == attendu, "another value", texte);
   // The error form: the same value, or the conversion error quoting the text.
   try {
     const int32_t v = platform::StrToInt(texte);
-    exiger(ok && v == attendu, "StrToInt disagrees with TryStrToInt", texte);
+    EXIGER(ok && v == attendu, "StrToInt disagrees with TryStrToInt", texte);
   } catch (const platform::EConvertError& e) {
-    exiger(!ok, "StrToInt refused a number", texte);
+    EXIGER(!ok, "StrToInt refused a number", texte);
     bool lisible = true;
     for (char c : texte) lisible = lisible && c >= 32 && c < 127;
     if (lisible)
-      exiger(std::string(e.what()).find(texte) != std::string::npos, "the error does not quote the text", texte);
+      EXIGER(std::string(e.what()).find(texte) != std::string::npos, "the error does not quote the text", texte);
   }
   // A number written out reads back as itself.
-  if (ok) exiger(platform::StrToInt(platform::IntToStr(obtenu)) == obtenu, "IntToStr does not read back", texte);
+  if (ok) EXIGER(platform::StrToInt(platform::IntToStr(obtenu)) == obtenu, "IntToStr does not read back", texte);
   return 0;
 }

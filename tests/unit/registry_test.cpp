@@ -326,6 +326,21 @@ TEST_F(RegistryTest, AStoreKeptAsALinkIsWrittenThroughIt) {
   EXPECT_EQ(fs::status(dotfiles / "reg.xml").permissions(), fs::perms(0640));
   EXPECT_EQ(Entries(), std::vector<std::string>{"reg.xml"});
   EXPECT_TRUE(recorder_.shown.empty());
+
+  // A link laid before its file exists (a fresh dotfiles checkout): the
+  // first store is written at the link's target, private.
+  fs::remove(dotfiles / "reg.xml");
+  {
+    TRegistry reg;
+    EXPECT_FALSE(reg.KeyExists(kSettings));
+    ASSERT_TRUE(reg.OpenKey(kSettings, true));
+    reg.WriteInteger("DimCase", 60);
+    reg.CloseKey();
+  }
+  ASSERT_TRUE(fs::is_symlink(File()));
+  EXPECT_NE(ReadFile(dotfiles / "reg.xml").find(">60</Value>"), std::string::npos);
+  EXPECT_EQ(fs::status(dotfiles / "reg.xml").permissions(), fs::perms(0600));
+  EXPECT_TRUE(recorder_.shown.empty());
 }
 
 TEST_F(RegistryTest, ANewStoreIsPrivate) {
@@ -339,6 +354,18 @@ TEST_F(RegistryTest, ANewStoreIsPrivate) {
   const mode_t apres = umask(masque);
   EXPECT_EQ(apres, mode_t(022)) << "the process's own mask is given back";
   EXPECT_EQ(fs::status(File()).permissions(), fs::perms(0600));
+}
+
+TEST_F(RegistryTest, LineEndsAndTabsInNamesSurviveRewrites) {
+  Put(StoreWith("<Value Name=\"deux&#10;lignes&#9;et&#13;\" Type=\"2\" Note=\"x&#10;y\">a</Value>"));
+  for (int32_t round = 0; round < 2; ++round) {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettings, false));
+    EXPECT_EQ(reg.ReadString("deux\nlignes\tet\r"), "a") << "rewrite " << round;
+    reg.WriteInteger("DimCase", 40 + round);
+    reg.CloseKey();
+  }
+  EXPECT_NE(ReadFile(File()).find("Note=\"x&#10;y\""), std::string::npos) << ReadFile(File());
 }
 
 TEST_F(RegistryTest, NothingIsWrittenWithoutAChange) {
