@@ -172,14 +172,14 @@ struct Releve {
   Entrees entreesMaj;
 };
 
-// "<inp", "<INP" and "</TD" by their first and fourth bytes, "class=tableau"
-// by its "=" and the "b" three bytes on: the two bytes read at each position
-// serve all four.
+// "<inp", "<INP" and "</TD" by their "<" and their fourth byte (p, P and D
+// are the bytes 0x40 with bits 0x34 free, as are only @, T, `, d and t),
+// "class=tableau" by its "=" and the "b" three bytes on: the two bytes read at
+// each position serve all four.
 struct FiltreReleve {
-  static constexpr std::size_t N = 4;
+  static constexpr std::size_t N = 2;
   constexpr Paire operator[](std::size_t k) const {
-    return k == 0 ? Paire{'<', 0, 'p', 3} : k == 1 ? Paire{'<', 0, 'P', 3} : k == 2 ? Paire{'<', 0, 'D', 3}
-                                                                                    : Paire{'=', 0, 'b', 3};
+    return k == 0 ? Paire{'<', 0, 0x40, 3, 0xCB} : Paire{'=', 0, 'b', 3, 0xFF};
   }
 };
 
@@ -190,15 +190,17 @@ void relever(const Page& codeSource, Releve& r) {
     auto est = [&](std::size_t i, Texte t) {
       return i + static_cast<std::size_t>(t.len) <= n && std::memcmp(h + i, t.s, static_cast<std::size_t>(t.len)) == 0;
     };
-    if (h[j] == '<') {
+    if (h[j] == '<' && j + 1 < n) {
       const Position p = static_cast<Position>(j) + 1;
-      if (est(j, ENTREE_MIN)) {
-        r.entreesMin.ajouter(p);
-      } else if (est(j, ENTREE_MAJ)) {
-        r.entreesMaj.ajouter(p);
-        r.derniereEntreeMaj = p;
-      } else if (est(j, FIN_CASE_MAJ)) {
-        r.derniereFinCaseMaj = p;
+      if (h[j + 1] == 'i') {
+        if (est(j, ENTREE_MIN)) r.entreesMin.ajouter(p);
+      } else if (h[j + 1] == 'I') {
+        if (est(j, ENTREE_MAJ)) {
+          r.entreesMaj.ajouter(p);
+          r.derniereEntreeMaj = p;
+        }
+      } else if (h[j + 1] == '/') {
+        if (est(j, FIN_CASE_MAJ)) r.derniereFinCaseMaj = p;
       }
     } else if (h[j] == '=' && j >= 5 && r.tableau == 0 && est(j - 5, MARQUEURS_DE_GRILLE[0])) {
       r.tableau = static_cast<Position>(j) - 4;
