@@ -36,10 +36,13 @@ struct Paire {
 // A filter: N pairs, read as filtre[k]; a position is a candidate when any of
 // them holds. A filter made of constants lets the compiler share the loads
 // and operations its pairs have in common.
-struct UnePaire {
+// One marker by its first and last bytes.
+struct BoutsDuMarqueur {
   static constexpr std::size_t N = 1;
-  Paire p;
-  constexpr Paire operator[](std::size_t) const { return p; }
+  unsigned char premier;
+  unsigned char dernier;
+  std::size_t k;
+  constexpr Paire operator[](std::size_t) const { return Paire{premier, 0, dernier, k - 1, 0xFF}; }
 };
 
 // The widest search the processor and the system both support.
@@ -154,6 +157,20 @@ __attribute__((target("avx2"))) std::size_t blocAvx2(const char* h, std::size_t 
 // operations, and the smallest of these and of the byte itself is 0 at a
 // candidate or a NUL.
 template <class F>
+__attribute__((target("avx512f,avx512bw"))) inline __m512i zerosAvx512(const char* p, const F& f, const __m512i* c1,
+                                                                       const __m512i* c2, const __m512i* m2) {
+  __m512i plusPetit = _mm512_loadu_si512(p);
+  for (std::size_t k = 0; k < F::N; ++k) {
+    // 0x6A: (A & B) ^ C; 0xBE: (A ^ B) | C.
+    const __m512i b = _mm512_ternarylogic_epi32(_mm512_loadu_si512(p + f[k].d2), m2[k], c2[k], 0x6A);
+    const __m512i ab = _mm512_ternarylogic_epi32(_mm512_loadu_si512(p + f[k].d1), c1[k], b, 0xBE);
+    plusPetit = _mm512_min_epu8(plusPetit, ab);
+  }
+  return plusPetit;
+}
+
+// Two blocks a turn, tested together.
+template <class F>
 __attribute__((target("avx512f,avx512bw"))) std::size_t blocAvx512(const char* h, std::size_t i, std::size_t dernier,
                                                                     const F& f, uint64_t& m) {
   __m512i c1[F::N], c2[F::N], m2[F::N];
@@ -162,16 +179,23 @@ __attribute__((target("avx512f,avx512bw"))) std::size_t blocAvx512(const char* h
     c2[k] = _mm512_set1_epi8(static_cast<char>(f[k].c2));
     m2[k] = _mm512_set1_epi8(static_cast<char>(f[k].m2));
   }
-  for (; i <= dernier; i += 64) {
-    const char* p = h + i;
-    __m512i plusPetit = _mm512_loadu_si512(p);
-    for (std::size_t k = 0; k < F::N; ++k) {
-      // 0x6A: (A & B) ^ C; 0xBE: (A ^ B) | C.
-      const __m512i b = _mm512_ternarylogic_epi32(_mm512_loadu_si512(p + f[k].d2), m2[k], c2[k], 0x6A);
-      const __m512i ab = _mm512_ternarylogic_epi32(_mm512_loadu_si512(p + f[k].d1), c1[k], b, 0xBE);
-      plusPetit = _mm512_min_epu8(plusPetit, ab);
+  for (; i + 64 <= dernier; i += 128) {
+    const __m512i a = zerosAvx512(h + i, f, c1, c2, m2);
+    const __m512i b = zerosAvx512(h + i + 64, f, c1, c2, m2);
+    const __m512i ab = _mm512_min_epu8(a, b);
+    if (_mm512_testn_epi8_mask(ab, ab) != 0) {
+      const __mmask64 masque = _mm512_testn_epi8_mask(a, a);
+      if (masque != 0) {
+        m = masque;
+        return i;
+      }
+      m = _mm512_testn_epi8_mask(b, b);
+      return i + 64;
     }
-    const __mmask64 masque = _mm512_testn_epi8_mask(plusPetit, plusPetit);
+  }
+  for (; i <= dernier; i += 64) {
+    const __m512i a = zerosAvx512(h + i, f, c1, c2, m2);
+    const __mmask64 masque = _mm512_testn_epi8_mask(a, a);
     if (masque != 0) {
       m = masque;
       return i;
@@ -276,8 +300,7 @@ inline std::size_t balayer(const char* h, std::size_t n, const F& filtre, Verifi
 // is never found.
 inline std::size_t chercherAvantNul(const char* h, std::size_t n, const char* a, std::size_t k) {
   if (k == 0 || k > n || std::memchr(a, '\0', k) != nullptr) return PAS_TROUVE;
-  const UnePaire filtre{
-      {static_cast<unsigned char>(a[0]), 0, static_cast<unsigned char>(a[k - 1]), k - 1, 0xFF}};
+  const BoutsDuMarqueur filtre{static_cast<unsigned char>(a[0]), static_cast<unsigned char>(a[k - 1]), k};
   return balayer(h, n, filtre, [&](std::size_t j) { return j + k <= n && std::memcmp(h + j, a, k) == 0; });
 }
 
