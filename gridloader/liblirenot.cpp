@@ -188,7 +188,7 @@ void relever(const Page& codeSource, Releve& r) {
   const std::size_t n = static_cast<std::size_t>(codeSource.longueur());
   balayer(h, n, FiltreReleve{}, [&](std::size_t j) {
     auto est = [&](std::size_t i, Texte t) {
-      return i + static_cast<std::size_t>(t.len) <= n && std::memcmp(h + i, t.s, static_cast<std::size_t>(t.len)) == 0;
+      return i + static_cast<std::size_t>(t.len) <= n && memesOctets(h + i, t.s, static_cast<std::size_t>(t.len));
     };
     if (h[j] == '<' && j + 1 < n) {
       const Position p = static_cast<Position>(j) + 1;

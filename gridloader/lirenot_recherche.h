@@ -295,13 +295,25 @@ inline std::size_t balayer(const char* h, std::size_t n, const F& filtre, Verifi
   return PAS_TROUVE;
 }
 
+// Whether the k bytes at a and b are the same. Markers are a few bytes long
+// and most candidates differ early: a loop here costs less than a call.
+inline bool memesOctets(const char* a, const char* b, std::size_t k) {
+  for (std::size_t i = 0; i < k; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // First occurrence of the k bytes a in h[0, n) that lies wholly before the
 // first NUL of h[0, n); PAS_TROUVE when there is none. A marker holding a NUL
 // is never found.
 inline std::size_t chercherAvantNul(const char* h, std::size_t n, const char* a, std::size_t k) {
-  if (k == 0 || k > n || std::memchr(a, '\0', k) != nullptr) return PAS_TROUVE;
+  if (k == 0 || k > n) return PAS_TROUVE;
+  for (std::size_t i = 0; i < k; ++i) {
+    if (a[i] == '\0') return PAS_TROUVE;
+  }
   const BoutsDuMarqueur filtre{static_cast<unsigned char>(a[0]), static_cast<unsigned char>(a[k - 1]), k};
-  return balayer(h, n, filtre, [&](std::size_t j) { return j + k <= n && std::memcmp(h + j, a, k) == 0; });
+  return balayer(h, n, filtre, [&](std::size_t j) { return j + k <= n && memesOctets(h + j, a, k); });
 }
 
 }  // namespace lirenot

@@ -178,6 +178,16 @@ std::string muter(std::string s, Hasard& h) {
   return s;
 }
 
+// The e-sudoku page with a few hundred more inputs, before its grid or among
+// its cells, so that the inputs' places do not all fit in the list kept of
+// them.
+std::string beaucoupDEntrees(const std::string& es, Hasard& h) {
+  const std::string entree = h(2) == 0 ? "<input type=hidden name=x>" : "<INPUT type=hidden>";
+  std::string s = es;
+  for (uint32_t k = 200 + h(500); k > 0; --k) s.insert(h(2) == 0 ? 0 : h(static_cast<uint32_t>(s.size())), entree);
+  return s;
+}
+
 // A page made only of markers, digits and blanks.
 std::string soupe(Hasard& h) {
   std::string s;
@@ -209,8 +219,11 @@ TEST(GridLoaderReference, SameRepliesAsTheFormerLoaderAtEveryWidth) {
   int grilles = 0;
   int comparees = 0;
   for (int essai = 0; essai < 12000; ++essai) {
-    const uint32_t origine = h(8);
-    std::string page = origine < 6 ? fixtures[origine % 3] : origine == 6 ? soupe(h) : fixtures[h(3)] + soupe(h);
+    const uint32_t origine = h(9);
+    std::string page = origine < 6    ? fixtures[origine % 3]
+                       : origine == 6 ? soupe(h)
+                       : origine == 7 ? fixtures[h(3)] + soupe(h)
+                                      : beaucoupDEntrees(fixtures[0], h);
     page = muter(std::move(page), h);
     const int32_t plusHaut = h(4) == 0 ? static_cast<int32_t>(150 + h(100)) : 399;
     for (const char* titre : titres) {
