@@ -202,9 +202,9 @@ std::string appeler(PGrid fn, const std::string& page, const char* titre, int32_
   return std::string(buf.data(), buf.size());
 }
 
-// Writes a page whose replies differ next to the test, to be read again.
+// Writes a page whose replies differ into the build tree, to be read again.
 std::string garder(const std::string& page, int essai) {
-  const std::string chemin = "gridloader_reference_ecart_" + std::to_string(essai) + ".html";
+  const std::string chemin = std::string(LIRENOT_ECARTS) + "/gridloader_reference_ecart_" + std::to_string(essai) + ".html";
   std::ofstream(chemin, std::ios::binary) << page;
   return chemin;
 }
