@@ -218,7 +218,7 @@ TEST(GridLoaderReference, SameRepliesAsTheFormerLoaderAtEveryWidth) {
   Hasard h{0x2545F4914F6CDD1Dull};
   int grilles = 0;
   int comparees = 0;
-  for (int essai = 0; essai < 12000; ++essai) {
+  for (int essai = 0; essai < 20000; ++essai) {
     const uint32_t origine = h(9);
     std::string page = origine < 6    ? fixtures[origine % 3]
                        : origine == 6 ? soupe(h)
