@@ -181,11 +181,20 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMicrosecond);
     }
   }
+  // Nine repetitions, run in a random order across the benchmarks so that a
+  // busy spell of the machine does not fall on one figure alone; either can
+  // be set on the command line.
   std::vector<char*> args(argv, argv + argc);
   std::string repetitions = "--benchmark_repetitions=9";
+  std::string melange = "--benchmark_enable_random_interleaving=true";
   bool repete = false;
-  for (int i = 1; i < argc; ++i) repete = repete || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+  bool melange_donne = false;
+  for (int i = 1; i < argc; ++i) {
+    repete = repete || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    melange_donne = melange_donne || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+  }
   if (!repete) args.push_back(&repetitions[0]);
+  if (!melange_donne) args.push_back(&melange[0]);
   int n = static_cast<int>(args.size());
   benchmark::Initialize(&n, args.data());
   Releve releve;
@@ -194,6 +203,7 @@ int main(int argc, char** argv) {
   std::printf("\nMedians, 1 MiB page; ratio = time / memchr's time over the same page\n");
   std::printf("%-13s %-12s %12s %12s %10s %10s\n", "site", "scan", "wall (us)", "CPU (us)", "wall ratio",
               "CPU ratio");
+  std::printf("%-13s %-12s %12s %12s\n", "", "", "", "(main thread)");
   for (const Site& s : kSites) {
     const auto base = releve.medianes.find(std::string("memchr/") + s.nom);
     if (base == releve.medianes.end()) continue;
