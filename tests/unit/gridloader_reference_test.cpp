@@ -9,31 +9,22 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "gridloading.h"
+#include "gridloader_pages.h"
 #include "lirenot_recherche.h"
 
 namespace {
 
 PGrid reference() {
-  static void* module = dlopen(LIRENOT_REFERENCE, RTLD_NOW | RTLD_LOCAL);
-  static PGrid fn = module != nullptr ? reinterpret_cast<PGrid>(dlsym(module, "gridLoading")) : nullptr;
+  static PGrid fn = chargerGridLoading(LIRENOT_REFERENCE);
   return fn;
-}
-
-std::string fixture(const std::string& nom) {
-  std::ifstream f(std::string(LIRENOT_FIXTURES) + "/" + nom, std::ios::binary);
-  EXPECT_TRUE(f.good()) << nom;
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
 }
 
 struct Hasard {

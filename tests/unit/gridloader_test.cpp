@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gridloading.h"
+#include "gridloader_pages.h"
 #include "lirenot_textes.h"
 
 namespace {
@@ -20,17 +21,8 @@ const std::string kGrille = "530070000600195000098000060800060003400803001700020
 const std::string kVide(81, '0');
 
 PGrid gridLoadingCharge() {
-  static void* module = dlopen(LIRENOT_MODULE, RTLD_NOW | RTLD_LOCAL);
-  static PGrid fn = module != nullptr ? reinterpret_cast<PGrid>(dlsym(module, "gridLoading")) : nullptr;
+  static PGrid fn = chargerGridLoading(LIRENOT_MODULE);
   return fn;
-}
-
-std::string fixture(const std::string& nom) {
-  std::ifstream f(std::string(LIRENOT_FIXTURES) + "/" + nom, std::ios::binary);
-  EXPECT_TRUE(f.good()) << nom;
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
 }
 
 std::string remplacer(std::string s, const std::string& de, const std::string& par) {
