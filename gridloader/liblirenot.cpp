@@ -247,16 +247,18 @@ void PROCEDEESUDOKU(const Page& codeSource, Reponse& reponse) {
   const Texte finCase = releve.derniereFinCaseMaj >= p ? FIN_CASE_MAJ : FIN_CASE_MIN;
   EntreeSuivante suivante(majuscules ? releve.entreesMaj : releve.entreesMin, codeSource, entree);
 
+  INSTRsuivi finDeCase(codeSource, finCase);
+  INSTRsuivi ligneColonne(codeSource, LIGNE_COLONNE);
   p = suivante.apres(p);
   Position last = 0;
   for (int fois = 0; fois < 81 && p != 0; ++fois) {
     last = p;
-    Position e = INSTR(p, codeSource, finCase);
+    Position e = finDeCase(p);
     Position v = e != 0 ? INSTRjusqua(p, codeSource, valeur, e - 1) : 0;
     if (v != 0) {
       char caractere = codeSource.car(v + valeur.len);
       if (caractere == '"') caractere = '0';
-      Position s = INSTR(p, codeSource, LIGNE_COLONNE);
+      Position s = ligneColonne(p);
       char ligne = codeSource.car(s + 7);
       char colonne = codeSource.car(s + 10);
       // A cell we cannot place would leave a wrong grid, or be written
@@ -340,6 +342,7 @@ void PROCEDELESUDOKULOBS(const Page& codeSource, Reponse& reponse) {
   nom += codeSource.texte(a, b);
 
   p = INSTR(a, codeSource, GRILLE_OBS) + GRILLE_OBS.len;
+  INSTRsuivi finDiv(codeSource, FIN_DIV);
   for (int k = 0; k < 81; ++k) {
     p = INSTR(p, codeSource, CASE_OBS);
     if (p == 0) return echouer(reponse, RAISON_CASE);
@@ -349,7 +352,7 @@ void PROCEDELESUDOKULOBS(const Page& codeSource, Reponse& reponse) {
     int cellule = 0;
     if (!numeroDeCase(codeSource.texte(p, q), cellule)) return echouer(reponse, RAISON_CASE);
     p = INSTR(p, codeSource, FIN_DE_BALISE) + 1;
-    Position r = INSTR(q, codeSource, FIN_DIV);
+    Position r = finDiv(q);
     Texte t = codeSource.texte(p, r);
     TABLO.c[cellule] = t.len > 0 ? t.s[0] : '0';
   }

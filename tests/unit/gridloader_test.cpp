@@ -153,6 +153,25 @@ TEST(Instr, BoundedSearchAgreesWithInstrBeforeTheLimit) {
   }
 }
 
+// The remembered search gives INSTR's answer for any run of starts, across
+// the NULs that end a search and where the marker is missing.
+TEST(Instr, RememberedSearchAgreesWithInstrForEveryRunOfStarts) {
+  const std::string s = std::string("xx</div>yy\0zz</div>\0\0ab</div>cd", 31) + " tail without it";
+  lirenot::Page page(s.data(), static_cast<lirenot::Position>(s.size()));
+  const lirenot::Texte fin = lirenot::lit("</div>");
+  const lirenot::Position n = page.longueur();
+  for (lirenot::Position a = -1; a <= n + 1; ++a) {
+    for (lirenot::Position b = a; b <= n + 1; ++b) {
+      for (lirenot::Position c : {b, b + 1, b + 7, a - 1}) {
+        lirenot::INSTRsuivi suivi(page, fin);
+        for (lirenot::Position debut : {a, b, c}) {
+          ASSERT_EQ(suivi(debut), lirenot::INSTR(debut, page, fin)) << "starts " << a << ", " << b << ", " << c;
+        }
+      }
+    }
+  }
+}
+
 TEST(Blktfr, WritesNothingForAnEmptyTextAndStopsBeforeTheHighestIndex) {
   char buf[8];
   std::memset(buf, '.', sizeof buf);
