@@ -3,6 +3,11 @@
 // to the grid loader as it was before its searches were rewritten. Every
 // figure is the median of the repetitions; the table at the end gives them as
 // ratios to memchr, wall time and the benchmark thread's CPU time side by side.
+//
+// "gridLoading" is the built module, loaded as the program loads it; the
+// library's source is also compiled in here, to time its search at each width
+// the processor has ("SSE2", "AVX2", "AVX-512"): the wider ones are only worth
+// their code where they beat the narrower.
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -16,6 +21,7 @@
 #include <vector>
 
 #include "gridloading.h"
+#include "lirenot_recherche.h"
 
 namespace {
 
@@ -104,6 +110,13 @@ void BM_gridLoading(benchmark::State& state, PGrid (*quelle)(), const char* titr
   state.SetLabel(std::to_string(page.size()) + " bytes");
 }
 
+// The library's source compiled in, its search held at one width.
+void BM_largeur(benchmark::State& state, int largeur, const char* titre, const char* nom, const char* debutDeCase) {
+  lirenot::largeurRetenue().store(largeur);
+  BM_gridLoading(state, [] { return static_cast<PGrid>(&gridLoading); }, titre, nom, debutDeCase);
+  lirenot::largeurRetenue().store(lirenot::largeurDuProcesseur());
+}
+
 void BM_memchr(benchmark::State& state, const char* nom, const char* debutDeCase) {
   const std::string page = pageDe(nom, debutDeCase);
   for (auto _ : state) {
@@ -126,6 +139,8 @@ const Site kSites[] = {
     {"lesudokulobs", "lesudokulobs", "lesudokulobs.html", "<div id=\"case"},
     {"programmetv", "programmetv", "programmetv.html", "<td "},
 };
+
+const char* const kLargeurs[] = {"SSE2", "AVX2", "AVX-512"};
 
 // Keeps the medians of the runs as the console shows them.
 class Releve : public benchmark::ConsoleReporter {
@@ -160,12 +175,26 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("gridLoading/") + s.nom).c_str(), BM_gridLoading, nouvelle, s.titre,
                                  s.fixture, s.debutDeCase)
         ->Unit(benchmark::kMicrosecond);
+    for (int l = lirenot::LARGEUR_BASE; l <= lirenot::largeurDuProcesseur(); ++l) {
+      benchmark::RegisterBenchmark((std::string(kLargeurs[l]) + "/" + s.nom).c_str(), BM_largeur, l, s.titre,
+                                   s.fixture, s.debutDeCase)
+          ->Unit(benchmark::kMicrosecond);
+    }
   }
+  // Nine repetitions, run in a random order across the benchmarks so that a
+  // busy spell of the machine does not fall on one figure alone; either can
+  // be set on the command line.
   std::vector<char*> args(argv, argv + argc);
   std::string repetitions = "--benchmark_repetitions=9";
+  std::string melange = "--benchmark_enable_random_interleaving=true";
   bool repete = false;
-  for (int i = 1; i < argc; ++i) repete = repete || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+  bool melange_donne = false;
+  for (int i = 1; i < argc; ++i) {
+    repete = repete || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    melange_donne = melange_donne || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+  }
   if (!repete) args.push_back(&repetitions[0]);
+  if (!melange_donne) args.push_back(&melange[0]);
   int n = static_cast<int>(args.size());
   benchmark::Initialize(&n, args.data());
   Releve releve;
@@ -174,10 +203,11 @@ int main(int argc, char** argv) {
   std::printf("\nMedians, 1 MiB page; ratio = time / memchr's time over the same page\n");
   std::printf("%-13s %-12s %12s %12s %10s %10s\n", "site", "scan", "wall (us)", "CPU (us)", "wall ratio",
               "CPU ratio");
+  std::printf("%-13s %-12s %12s %12s\n", "", "", "", "(main thread)");
   for (const Site& s : kSites) {
     const auto base = releve.medianes.find(std::string("memchr/") + s.nom);
     if (base == releve.medianes.end()) continue;
-    for (const char* quoi : {"memchr", "ancienne", "gridLoading"}) {
+    for (const char* quoi : {"memchr", "ancienne", "gridLoading", kLargeurs[0], kLargeurs[1], kLargeurs[2]}) {
       const auto t = releve.medianes.find(std::string(quoi) + "/" + s.nom);
       if (t == releve.medianes.end()) continue;
       std::printf("%-13s %-12s %12.2f %12.2f %9.2fx %9.2fx\n", s.nom, quoi, t->second.mur, t->second.cpu,

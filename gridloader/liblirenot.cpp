@@ -172,14 +172,14 @@ struct Releve {
   Entrees entreesMaj;
 };
 
-// "<inp", "<INP" and "</TD" by their first and fourth bytes, "class=tableau"
-// by its "=" and the "b" three bytes on: the two bytes read at each position
-// serve all four.
+// "<inp", "<INP" and "</TD" by their "<" and their fourth byte (p, P and D
+// are the bytes 0x40 with bits 0x34 free, as are only @, T, `, d and t),
+// "class=tableau" by its "=" and the "b" three bytes on: the two bytes read at
+// each position serve all four.
 struct FiltreReleve {
-  static constexpr std::size_t N = 4;
+  static constexpr std::size_t N = 2;
   constexpr Paire operator[](std::size_t k) const {
-    return k == 0 ? Paire{'<', 0, 'p', 3} : k == 1 ? Paire{'<', 0, 'P', 3} : k == 2 ? Paire{'<', 0, 'D', 3}
-                                                                                    : Paire{'=', 0, 'b', 3};
+    return k == 0 ? Paire{'<', 0, 0x40, 3, 0xCB} : Paire{'=', 0, 'b', 3, 0xFF};
   }
 };
 
@@ -188,17 +188,19 @@ void relever(const Page& codeSource, Releve& r) {
   const std::size_t n = static_cast<std::size_t>(codeSource.longueur());
   balayer(h, n, FiltreReleve{}, [&](std::size_t j) {
     auto est = [&](std::size_t i, Texte t) {
-      return i + static_cast<std::size_t>(t.len) <= n && std::memcmp(h + i, t.s, static_cast<std::size_t>(t.len)) == 0;
+      return i + static_cast<std::size_t>(t.len) <= n && memesOctets(h + i, t.s, static_cast<std::size_t>(t.len));
     };
-    if (h[j] == '<') {
+    if (h[j] == '<' && j + 1 < n) {
       const Position p = static_cast<Position>(j) + 1;
-      if (est(j, ENTREE_MIN)) {
-        r.entreesMin.ajouter(p);
-      } else if (est(j, ENTREE_MAJ)) {
-        r.entreesMaj.ajouter(p);
-        r.derniereEntreeMaj = p;
-      } else if (est(j, FIN_CASE_MAJ)) {
-        r.derniereFinCaseMaj = p;
+      if (h[j + 1] == 'i') {
+        if (est(j, ENTREE_MIN)) r.entreesMin.ajouter(p);
+      } else if (h[j + 1] == 'I') {
+        if (est(j, ENTREE_MAJ)) {
+          r.entreesMaj.ajouter(p);
+          r.derniereEntreeMaj = p;
+        }
+      } else if (h[j + 1] == '/') {
+        if (est(j, FIN_CASE_MAJ)) r.derniereFinCaseMaj = p;
       }
     } else if (h[j] == '=' && j >= 5 && r.tableau == 0 && est(j - 5, MARQUEURS_DE_GRILLE[0])) {
       r.tableau = static_cast<Position>(j) - 4;
@@ -245,16 +247,18 @@ void PROCEDEESUDOKU(const Page& codeSource, Reponse& reponse) {
   const Texte finCase = releve.derniereFinCaseMaj >= p ? FIN_CASE_MAJ : FIN_CASE_MIN;
   EntreeSuivante suivante(majuscules ? releve.entreesMaj : releve.entreesMin, codeSource, entree);
 
+  INSTRsuivi finDeCase(codeSource, finCase);
+  INSTRsuivi ligneColonne(codeSource, LIGNE_COLONNE);
   p = suivante.apres(p);
   Position last = 0;
   for (int fois = 0; fois < 81 && p != 0; ++fois) {
     last = p;
-    Position e = INSTR(p, codeSource, finCase);
+    Position e = finDeCase(p);
     Position v = e != 0 ? INSTRjusqua(p, codeSource, valeur, e - 1) : 0;
     if (v != 0) {
       char caractere = codeSource.car(v + valeur.len);
       if (caractere == '"') caractere = '0';
-      Position s = INSTR(p, codeSource, LIGNE_COLONNE);
+      Position s = ligneColonne(p);
       char ligne = codeSource.car(s + 7);
       char colonne = codeSource.car(s + 10);
       // A cell we cannot place would leave a wrong grid, or be written
@@ -338,6 +342,7 @@ void PROCEDELESUDOKULOBS(const Page& codeSource, Reponse& reponse) {
   nom += codeSource.texte(a, b);
 
   p = INSTR(a, codeSource, GRILLE_OBS) + GRILLE_OBS.len;
+  INSTRsuivi finDiv(codeSource, FIN_DIV);
   for (int k = 0; k < 81; ++k) {
     p = INSTR(p, codeSource, CASE_OBS);
     if (p == 0) return echouer(reponse, RAISON_CASE);
@@ -347,7 +352,7 @@ void PROCEDELESUDOKULOBS(const Page& codeSource, Reponse& reponse) {
     int cellule = 0;
     if (!numeroDeCase(codeSource.texte(p, q), cellule)) return echouer(reponse, RAISON_CASE);
     p = INSTR(p, codeSource, FIN_DE_BALISE) + 1;
-    Position r = INSTR(q, codeSource, FIN_DIV);
+    Position r = finDiv(q);
     Texte t = codeSource.texte(p, r);
     TABLO.c[cellule] = t.len > 0 ? t.s[0] : '0';
   }

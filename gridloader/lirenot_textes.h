@@ -84,6 +84,36 @@ inline Position INSTRjusqua(Position DEBUT, const Page& CHAINE, Texte NEEDLE, Po
   return chercher(DEBUT, CHAINE, NEEDLE, LIMITE + NEEDLE.len);
 }
 
+// INSTR(debut, page, marqueur) for one marker asked for cell after cell, from
+// starts that mostly grow: an answer that still lies at or after the new
+// start, or a "none" given for an earlier start with no NUL since, is given
+// again without walking the page once more. A page that lacks the marker
+// after its first cells is then walked once, not once per cell.
+class INSTRsuivi {
+ public:
+  INSTRsuivi(const Page& page, Texte marqueur) : page_(page), marqueur_(marqueur) {}
+
+  Position operator()(Position debut) {
+    if (debut_ >= 1 && debut >= debut_) {
+      if (reponse_ >= debut) return reponse_;
+      if (reponse_ == 0 && debut <= page_.longueur() &&
+          std::memchr(page_.octets() + (debut_ - 1), '\0', static_cast<std::size_t>(debut - debut_)) == nullptr) {
+        debut_ = debut;
+        return 0;
+      }
+    }
+    debut_ = debut;
+    reponse_ = INSTR(debut, page_, marqueur_);
+    return reponse_;
+  }
+
+ private:
+  const Page& page_;
+  Texte marqueur_;
+  Position debut_ = 0;
+  Position reponse_ = 0;
+};
+
 // The caller's buffer, indexes 0 to its highest index. Characters stop one
 // short of the highest index so that the reply's ending NUL always fits.
 class Reponse {

@@ -9,31 +9,22 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "gridloading.h"
+#include "gridloader_pages.h"
 #include "lirenot_recherche.h"
 
 namespace {
 
 PGrid reference() {
-  static void* module = dlopen(LIRENOT_REFERENCE, RTLD_NOW | RTLD_LOCAL);
-  static PGrid fn = module != nullptr ? reinterpret_cast<PGrid>(dlsym(module, "gridLoading")) : nullptr;
+  static PGrid fn = chargerGridLoading(LIRENOT_REFERENCE);
   return fn;
-}
-
-std::string fixture(const std::string& nom) {
-  std::ifstream f(std::string(LIRENOT_FIXTURES) + "/" + nom, std::ios::binary);
-  EXPECT_TRUE(f.good()) << nom;
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
 }
 
 struct Hasard {
@@ -178,6 +169,16 @@ std::string muter(std::string s, Hasard& h) {
   return s;
 }
 
+// The e-sudoku page with a few hundred more inputs, before its grid or among
+// its cells, so that the inputs' places do not all fit in the list kept of
+// them.
+std::string beaucoupDEntrees(const std::string& es, Hasard& h) {
+  const std::string entree = h(2) == 0 ? "<input type=hidden name=x>" : "<INPUT type=hidden>";
+  std::string s = es;
+  for (uint32_t k = 200 + h(500); k > 0; --k) s.insert(h(2) == 0 ? 0 : h(static_cast<uint32_t>(s.size())), entree);
+  return s;
+}
+
 // A page made only of markers, digits and blanks.
 std::string soupe(Hasard& h) {
   std::string s;
@@ -192,9 +193,9 @@ std::string appeler(PGrid fn, const std::string& page, const char* titre, int32_
   return std::string(buf.data(), buf.size());
 }
 
-// Writes a page whose replies differ next to the test, to be read again.
+// Writes a page whose replies differ into the build tree, to be read again.
 std::string garder(const std::string& page, int essai) {
-  const std::string chemin = "gridloader_reference_ecart_" + std::to_string(essai) + ".html";
+  const std::string chemin = std::string(LIRENOT_ECARTS) + "/gridloader_reference_ecart_" + std::to_string(essai) + ".html";
   std::ofstream(chemin, std::ios::binary) << page;
   return chemin;
 }
@@ -208,9 +209,12 @@ TEST(GridLoaderReference, SameRepliesAsTheFormerLoaderAtEveryWidth) {
   Hasard h{0x2545F4914F6CDD1Dull};
   int grilles = 0;
   int comparees = 0;
-  for (int essai = 0; essai < 12000; ++essai) {
-    const uint32_t origine = h(8);
-    std::string page = origine < 6 ? fixtures[origine % 3] : origine == 6 ? soupe(h) : fixtures[h(3)] + soupe(h);
+  for (int essai = 0; essai < 20000; ++essai) {
+    const uint32_t origine = h(9);
+    std::string page = origine < 6    ? fixtures[origine % 3]
+                       : origine == 6 ? soupe(h)
+                       : origine == 7 ? fixtures[h(3)] + soupe(h)
+                                      : beaucoupDEntrees(fixtures[0], h);
     page = muter(std::move(page), h);
     const int32_t plusHaut = h(4) == 0 ? static_cast<int32_t>(150 + h(100)) : 399;
     for (const char* titre : titres) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gridloading.h"
+#include "gridloader_pages.h"
 #include "lirenot_textes.h"
 
 namespace {
@@ -20,17 +21,8 @@ const std::string kGrille = "530070000600195000098000060800060003400803001700020
 const std::string kVide(81, '0');
 
 PGrid gridLoadingCharge() {
-  static void* module = dlopen(LIRENOT_MODULE, RTLD_NOW | RTLD_LOCAL);
-  static PGrid fn = module != nullptr ? reinterpret_cast<PGrid>(dlsym(module, "gridLoading")) : nullptr;
+  static PGrid fn = chargerGridLoading(LIRENOT_MODULE);
   return fn;
-}
-
-std::string fixture(const std::string& nom) {
-  std::ifstream f(std::string(LIRENOT_FIXTURES) + "/" + nom, std::ios::binary);
-  EXPECT_TRUE(f.good()) << nom;
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
 }
 
 std::string remplacer(std::string s, const std::string& de, const std::string& par) {
@@ -157,6 +149,25 @@ TEST(Instr, BoundedSearchAgreesWithInstrBeforeTheLimit) {
       lirenot::Position attendu = plein != 0 && plein <= limite ? plein : 0;
       EXPECT_EQ(lirenot::INSTRjusqua(debut, page, lirenot::lit("cx"), limite), attendu)
           << "from " << debut << " to " << limite;
+    }
+  }
+}
+
+// The remembered search gives INSTR's answer for any run of starts, across
+// the NULs that end a search and where the marker is missing.
+TEST(Instr, RememberedSearchAgreesWithInstrForEveryRunOfStarts) {
+  const std::string s = std::string("xx</div>yy\0zz</div>\0\0ab</div>cd", 31) + " tail without it";
+  lirenot::Page page(s.data(), static_cast<lirenot::Position>(s.size()));
+  const lirenot::Texte fin = lirenot::lit("</div>");
+  const lirenot::Position n = page.longueur();
+  for (lirenot::Position a = -1; a <= n + 1; ++a) {
+    for (lirenot::Position b = a; b <= n + 1; ++b) {
+      for (lirenot::Position c : {b, b + 1, b + 7, a - 1}) {
+        lirenot::INSTRsuivi suivi(page, fin);
+        for (lirenot::Position debut : {a, b, c}) {
+          ASSERT_EQ(suivi(debut), lirenot::INSTR(debut, page, fin)) << "starts " << a << ", " << b << ", " << c;
+        }
+      }
     }
   }
 }
