@@ -226,10 +226,18 @@ struct GraphicHost {
     gdk_cairo_region(cr, event->region);
     cairo_clip(cr);
     for (TImage* img : h->images) {
-      if (!img->visible_ || !img->picture_.Surface()) continue;
+      if (!img->visible_) continue;
       GdkRectangle r = {dx + img->left_, dy + img->top_, img->width_, img->height_};
       if (gdk_region_rect_in(event->region, &r) == GDK_OVERLAP_RECTANGLE_OUT) continue;
-      cairo_set_source_surface(cr, img->picture_.Surface(), r.x, r.y);
+      TColor blank;
+      if (img->picture_.Blank(blank)) {
+        cairo_set_source_rgb(cr, (blank & 0xFF) / 255.0, ((blank >> 8) & 0xFF) / 255.0,
+                             ((blank >> 16) & 0xFF) / 255.0);
+      } else if (img->picture_.Surface()) {
+        cairo_set_source_surface(cr, img->picture_.Surface(), r.x, r.y);
+      } else {
+        continue;
+      }
       cairo_rectangle(cr, r.x, r.y, r.width, r.height);
       cairo_fill(cr);
     }
