@@ -278,6 +278,7 @@ void TCanvas::Line(int x1, int y1, int x2, int y2) {
 }
 
 void TCanvas::FillRect(int left, int top, int right, int bottom) {
+  if (FillWhole(BrushColor, left, top, right, bottom)) return;
   cairo_t* cr = Begin();
   if (!cr) return;
   SetSource(cr, BrushColor);
@@ -300,6 +301,7 @@ void TPicture::Release() {
   pixmap_ = nullptr;
   copy_ = nullptr;
   copyValid_ = false;
+  blank_ = false;
 }
 
 void TPicture::SetSize(int width, int height) {
@@ -308,19 +310,38 @@ void TPicture::SetSize(int width, int height) {
   width_ = width > 0 ? width : 1;
   height_ = height > 0 ? height : 1;
   if (onServer_ && gdk_display_get_default()) {
-    GdkVisual* visual = gdk_visual_get_system();
-    GdkPixmap* pm = gdk_pixmap_new(nullptr, width_, height_, gdk_visual_get_depth(visual));
-    gdk_drawable_set_colormap(GDK_DRAWABLE(pm), gdk_colormap_get_system());
-    pixmap_ = pm;
-    cr_ = gdk_cairo_create(GDK_DRAWABLE(pm));
-    surface_ = cairo_surface_reference(cairo_get_target(cr_));
+    // Most cells stay white for a long time: they need no pixmap yet.
+    blank_ = true;
+    blankColour_ = clBlack;
   } else {
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
   }
 }
 
+void TPicture::Materialise() {
+  GdkVisual* visual = gdk_visual_get_system();
+  GdkPixmap* pm = gdk_pixmap_new(nullptr, width_, height_, gdk_visual_get_depth(visual));
+  gdk_drawable_set_colormap(GDK_DRAWABLE(pm), gdk_colormap_get_system());
+  pixmap_ = pm;
+  cr_ = gdk_cairo_create(GDK_DRAWABLE(pm));
+  surface_ = cairo_surface_reference(cairo_get_target(cr_));
+  SetSource(cr_, blankColour_);
+  cairo_paint(cr_);
+  blank_ = false;
+}
+
+bool TPicture::FillWhole(TColor colour, int left, int top, int right, int bottom) {
+  if (!blank_ || left > 0 || top > 0 || right < width_ || bottom < height_) return false;
+  blankColour_ = colour;
+  copyValid_ = false;
+  if (onChange_) onChange_(onChangeData_, 0, 0, width_, height_);
+  return true;
+}
+
 TColor TPicture::Pixel(int x, int y) const {
-  if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  if (blank_) return blankColour_;
+  if (!surface_) return 0;
   cairo_surface_t* img = surface_;
   if (pixmap_) {
     if (!copyValid_) {
@@ -359,7 +380,8 @@ bool TPicture::LoadFromFile(const std::string& path) {
 }
 
 cairo_t* TPicture::Begin() {
-  if (!surface_) SetSize(1, 1);
+  if (!surface_ && !blank_) SetSize(1, 1);
+  if (blank_) Materialise();
   if (!cr_) cr_ = cairo_create(surface_);
   cairo_save(cr_);
   return cr_;

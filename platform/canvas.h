@@ -48,6 +48,11 @@ protected:
   virtual void End(cairo_t* cr, int x, int y, int w, int h) = 0;
   // Device pixels per inch: font sizes are points at this resolution.
   virtual int PixelsPerInch() const { return 96; }
+  // Fills the whole canvas with one colour without drawing, when it can;
+  // true when it did.
+  virtual bool FillWhole(TColor, int /*left*/, int /*top*/, int /*right*/, int /*bottom*/) {
+    return false;
+  }
   // Whether short texts may be stamped from their glyphs' coverage, rendered
   // once per font: the same pixels as laying the text out each time, for a
   // surface whose font options are those of an image surface.
@@ -69,12 +74,19 @@ public:
   TPicture& operator=(const TPicture&) = delete;
 
   // Before the first SetSize; falls back to an image surface without a display.
+  // Such a picture gets its pixmap on its first drawing other than filling it
+  // whole: until then it is one colour (black at first), which Blank tells.
   void KeepOnServer() { onServer_ = true; }
   bool OnServer() const { return onServer_; }
   void SetSize(int width, int height);
   int Width() const { return width_; }
   int Height() const { return height_; }
+  // Null while the picture is blank.
   cairo_surface_t* Surface() const { return surface_; }
+  bool Blank(TColor& colour) const {
+    colour = blankColour_;
+    return blank_;
+  }
   // The colour of one pixel, in the stored form; for tests and printing.
   TColor Pixel(int x, int y) const;
   // Loads a PNG file into the picture: at its own size from the top-left
@@ -93,9 +105,11 @@ protected:
   cairo_t* Begin() override;
   void End(cairo_t* cr, int x, int y, int w, int h) override;
   bool StampsText() const override { return true; }
+  bool FillWhole(TColor colour, int left, int top, int right, int bottom) override;
 
 private:
   void Release();
+  void Materialise();
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;  // kept for the picture's life: one context for all its drawings
   void* pixmap_ = nullptr;  // the server's pixmap behind surface_, when on the server
@@ -103,6 +117,8 @@ private:
   mutable cairo_surface_t* copy_ = nullptr;
   mutable bool copyValid_ = false;
   bool onServer_ = false;
+  bool blank_ = false;
+  TColor blankColour_ = clBlack;
   int width_ = 0;
   int height_ = 0;
   void (*onChange_)(void*, int, int, int, int) = nullptr;

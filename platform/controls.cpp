@@ -52,23 +52,29 @@ int TControl::Top() const { return ChildProp(w_, "y"); }
 int TControl::Width() const { return RequestedSize(w_, true); }
 int TControl::Height() const { return RequestedSize(w_, false); }
 
+// A move or size that changes nothing sets off no new layout and no repaint.
 void TControl::SetLeft(int x) {
   GtkWidget* parent = gtk_widget_get_parent(w_);
-  if (parent && GTK_IS_FIXED(parent)) gtk_fixed_move(GTK_FIXED(parent), w_, x, Top());
+  if (parent && GTK_IS_FIXED(parent) && x != Left()) gtk_fixed_move(GTK_FIXED(parent), w_, x, Top());
 }
 
 void TControl::SetTop(int y) {
   GtkWidget* parent = gtk_widget_get_parent(w_);
-  if (parent && GTK_IS_FIXED(parent)) gtk_fixed_move(GTK_FIXED(parent), w_, Left(), y);
+  if (parent && GTK_IS_FIXED(parent) && y != Top()) gtk_fixed_move(GTK_FIXED(parent), w_, Left(), y);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
   GtkWidget* parent = gtk_widget_get_parent(w_);
-  if (parent && GTK_IS_FIXED(parent)) gtk_fixed_move(GTK_FIXED(parent), w_, left, top);
-  gtk_widget_set_size_request(w_, width, height);
+  if (parent && GTK_IS_FIXED(parent) && (left != Left() || top != Top()))
+    gtk_fixed_move(GTK_FIXED(parent), w_, left, top);
+  SetSize(width, height);
 }
 
-void TControl::SetSize(int width, int height) { gtk_widget_set_size_request(w_, width, height); }
+void TControl::SetSize(int width, int height) {
+  gint w = -1, h = -1;
+  gtk_widget_get_size_request(w_, &w, &h);
+  if (w != width || h != height) gtk_widget_set_size_request(w_, width, height);
+}
 
 bool TControl::Visible() const { return w_ && gtk_widget_get_visible(w_); }
 void TControl::SetVisible(bool v) {
@@ -231,10 +237,18 @@ struct GraphicHost {
     gdk_cairo_region(cr, event->region);
     cairo_clip(cr);
     for (TImage* img : h->images) {
-      if (!img->visible_ || !img->picture_.Surface()) continue;
+      if (!img->visible_) continue;
       GdkRectangle r = {dx + img->left_, dy + img->top_, img->width_, img->height_};
       if (gdk_region_rect_in(event->region, &r) == GDK_OVERLAP_RECTANGLE_OUT) continue;
-      cairo_set_source_surface(cr, img->picture_.Surface(), r.x, r.y);
+      TColor blank;
+      if (img->picture_.Blank(blank)) {
+        cairo_set_source_rgb(cr, (blank & 0xFF) / 255.0, ((blank >> 8) & 0xFF) / 255.0,
+                             ((blank >> 16) & 0xFF) / 255.0);
+      } else if (img->picture_.Surface()) {
+        cairo_set_source_surface(cr, img->picture_.Surface(), r.x, r.y);
+      } else {
+        continue;
+      }
       cairo_rectangle(cr, r.x, r.y, r.width, r.height);
       cairo_fill(cr);
     }
@@ -385,13 +399,38 @@ void TImage::Changed(void* self, int x, int y, int w, int h) {
   gtk_widget_queue_draw_area(img->w_, x, y, w, h);
 }
 
-cairo_t* TWindowCanvas::Begin() {
-  GdkWindow* win = widget_ ? gtk_widget_get_window(widget_) : nullptr;
-  if (!win) return nullptr;
-  return gdk_cairo_create(win);
+TWindowCanvas::~TWindowCanvas() {
+  if (held_) cairo_destroy(held_);
 }
 
-void TWindowCanvas::End(cairo_t* cr, int, int, int, int) { cairo_destroy(cr); }
+void TWindowCanvas::Lock() { ++locks_; }
+
+void TWindowCanvas::Unlock() {
+  if (locks_ > 0 && --locks_ == 0 && held_) {
+    cairo_destroy(held_);
+    held_ = nullptr;
+  }
+}
+
+cairo_t* TWindowCanvas::Begin() {
+  if (held_) {
+    cairo_save(held_);
+    return held_;
+  }
+  GdkWindow* win = widget_ ? gtk_widget_get_window(widget_) : nullptr;
+  if (!win) return nullptr;
+  cairo_t* cr = gdk_cairo_create(win);
+  if (locks_ > 0) {
+    held_ = cr;
+    cairo_save(held_);
+  }
+  return cr;
+}
+
+void TWindowCanvas::End(cairo_t* cr, int, int, int, int) {
+  if (cr == held_) cairo_restore(cr);
+  else cairo_destroy(cr);
+}
 
 // --- Controls of dialogs -------------------------------------------------
 

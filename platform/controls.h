@@ -135,13 +135,20 @@ private:
 class TWindowCanvas : public TCanvas {
 public:
   explicit TWindowCanvas(GtkWidget* widget) : widget_(widget) {}
+  ~TWindowCanvas() override;
+  // Between the two, every drawing shares one context (a paint of the window).
+  void Lock();
+  void Unlock();
 
 protected:
   cairo_t* Begin() override;
   void End(cairo_t* cr, int x, int y, int w, int h) override;
+  bool StampsText() const override { return true; }
 
 private:
   GtkWidget* widget_;
+  cairo_t* held_ = nullptr;
+  int locks_ = 0;
 };
 
 // --- Controls of dialogs -------------------------------------------------

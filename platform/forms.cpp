@@ -83,7 +83,11 @@ struct FormSignals {
   }
   static gboolean Expose(GtkWidget*, GdkEventExpose*, gpointer data) {
     auto* f = static_cast<TForm*>(data);
-    if (f->OnPaint) Dispatch(f->OnPaint);
+    if (!f->OnPaint) return FALSE;
+    // The whole paint draws through one context.
+    f->canvas_->Lock();
+    Dispatch(f->OnPaint);
+    f->canvas_->Unlock();
     return FALSE;
   }
   static gboolean Key(GtkWidget*, GdkEventKey* event, gpointer data) {
@@ -191,18 +195,29 @@ int TForm::Height() const {
   return h;
 }
 void TForm::SetClientSize(int width, int height) {
-  gtk_widget_set_size_request(client_ ? client_ : window_, width, height);
-  if (!client_) gtk_window_resize(GTK_WINDOW(window_), width, height);
+  GtkWidget* target = client_ ? client_ : window_;
+  gint w = -1, h = -1;
+  gtk_widget_get_size_request(target, &w, &h);
+  // Asked again for the size it has (each activation and configure does),
+  // the window is left alone: a new layout would repaint the whole of it.
+  const bool changed = w != width || h != height;
+  if (changed) {
+    gtk_widget_set_size_request(target, width, height);
+    if (!client_) gtk_window_resize(GTK_WINDOW(window_), width, height);
+  }
   // A size forced on the window from outside is undone: GTK does not fight a
   // fixed-size window's resize by itself.
   GdkWindow* gw = gtk_widget_get_window(window_);
   if (gw) {
     GtkRequisition req;
     gtk_widget_size_request(window_, &req);
-    if (gdk_window_get_width(gw) != req.width || gdk_window_get_height(gw) != req.height)
+    if (gdk_window_get_width(gw) != req.width || gdk_window_get_height(gw) != req.height) {
       gdk_window_resize(gw, req.width, req.height);
+      gtk_widget_queue_resize(window_);
+      return;
+    }
   }
-  gtk_widget_queue_resize(window_);
+  if (changed) gtk_widget_queue_resize(window_);
 }
 
 int TForm::ClientWidth() const {

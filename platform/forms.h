@@ -102,7 +102,7 @@ private:
   void Activate();
   std::map<std::string, std::function<void()>> handlers_;
   std::vector<std::string> unbound_;
-  std::unique_ptr<TCanvas> canvas_;
+  std::unique_ptr<TWindowCanvas> canvas_;
   int modalResult_ = mrNone;
   bool modal_ = false;
   bool closed_ = false;

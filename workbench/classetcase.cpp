@@ -1,5 +1,7 @@
 #include "workbench/classetcase.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "platform/strtoint.h"
@@ -28,6 +30,34 @@ platform::TColor CouleurDuCode(char code) {
   }
 }
 
+// The display settings a cell's drawing reads, as last seen: any change
+// starts a new generation, and every cell draws itself again.
+uint64_t GenerationReglages() {
+  struct Reglages {
+    std::string policeGrand, policePetit;
+    int32_t tailleGrand = 0, taillePetit = 0;
+    bool grasGrand = false, grasPetit = false;
+    std::array<int32_t, 10> couleurs{};
+    int32_t xGrand = 0, yGrand = 0;
+    TPosChiffres x{}, y{};
+  };
+  static Reglages vus;
+  static uint64_t generation = 0;
+  const std::array<int32_t, 10> couleurs = {CouleurGrand,  CouleurPetit,  CouleurFixe,   CouleurSurbrillance,
+                                            CouleurTuple1, CouleurNonTuple, CouleurTuple2, CouleurTuple3,
+                                            CouleurTuple4, CouleurHorsJeu};
+  if (generation == 0 || vus.tailleGrand != TailPoliceGrand || vus.taillePetit != TailPolicePetit ||
+      vus.grasGrand != BoldGrand || vus.grasPetit != BoldPetit || vus.couleurs != couleurs ||
+      vus.xGrand != PosXGrandChiffre || vus.yGrand != PosYGrandChiffre || vus.x != PosXChiffre ||
+      vus.y != PosYChiffre || vus.policeGrand != PoliceGrandCaracteres ||
+      vus.policePetit != PolicePetitCaracteres) {
+    vus = {PoliceGrandCaracteres, PolicePetitCaracteres, TailPoliceGrand, TailPolicePetit, BoldGrand,
+           BoldPetit, couleurs, PosXGrandChiffre, PosYGrandChiffre, PosXChiffre, PosYChiffre};
+    ++generation;
+  }
+  return generation;
+}
+
 }  // namespace
 
 TCase::TCase(platform::TPanel& TheOwner, int32_t X, int32_t Y, int32_t NumCase) {
@@ -40,14 +70,14 @@ TCase::TCase(platform::TPanel& TheOwner, int32_t X, int32_t Y, int32_t NumCase) 
 TCase::~TCase() = default;
 
 void TCase::SetAfficher(const std::string& st) {
-  Afficher = st;
-  Couleur.assign(st.size(), ColorStandard);
+  Changer(Afficher, st);
+  Changer(Couleur, std::string(st.size(), ColorStandard));
   Form1->Set_Modifie();
 }
 
 void TCase::ModifAfficheEtCouleur(const std::string& Af, const std::string& Cf) {
-  Afficher = Af;
-  Couleur = Cf;
+  Changer(Afficher, Af);
+  Changer(Couleur, Cf);
   Form1->Set_Modifie();
 }
 
@@ -56,6 +86,7 @@ bool TCase::Dans(const std::string& inTablo, char chiffre) {
 }
 
 void TCase::InsererChiffre(char ch) {
+  Dessinee = false;
   size_t pos = 0;
   while (pos < Afficher.size() && Afficher[pos] < ch) ++pos;
   Afficher.insert(pos, 1, ch);
@@ -90,6 +121,7 @@ void TCase::AddChar(uint16_t Key) {
 void TCase::DelChar(char ch) {
   const auto pos = Afficher.find(ch);
   if (pos != std::string::npos) {
+    Dessinee = false;
     Afficher.erase(pos, 1);
     if (pos < Couleur.size()) Couleur.erase(pos, 1);
     if (Afficher.empty()) Fixe = false;
@@ -103,9 +135,10 @@ void TCase::DelChar(char ch) {
 void TCase::InvaliderChiffre(uint16_t key) {
   Set_Cursor(TCaseOff);
   const char ch = ChiffreDeTouche(key);
-  if (!Dans(Ignorer, ch)) Ignorer.push_back(ch);
+  if (!Dans(Ignorer, ch)) Ignorer.push_back(ch), Dessinee = false;
   const auto pos = Afficher.find(ch);
   if (pos != std::string::npos) {
+    Dessinee = false;
     Afficher.erase(pos, 1);
     if (pos < Couleur.size()) Couleur.erase(pos, 1);
     Form1->Set_Modifie();
@@ -127,6 +160,7 @@ void TCase::RevaliderChiffre(uint16_t key, const std::string& NonVus) {
     return;
   }
   Ignorer.erase(pos, 1);
+  Dessinee = false;
   if (Dans(nonVus, ch)) {
     InsererChiffre(ch);
     Form1->Set_Modifie();
@@ -140,66 +174,107 @@ void TCase::RevaliderChiffre(uint16_t key, const std::string& NonVus) {
 void TCase::mettreEnSurbrillance(uint16_t Key) {
   const char ch = ChiffreDeTouche(Key);
   if (Afficher.size() == 1) return;
+  std::string codes;
   if (ch == '0') {
-    Couleur.assign(Afficher.size(), ColorStandard);
+    codes.assign(Afficher.size(), ColorStandard);
   } else {
-    Couleur.clear();
-    for (char a : Afficher) Couleur.push_back(a == ch ? ColorSurbrillance : ColorStandard);
+    for (char a : Afficher) codes.push_back(a == ch ? ColorSurbrillance : ColorStandard);
   }
+  Changer(Couleur, codes);
   fonctionAfficher();
 }
 
 void TCase::mettreEnSurbrillance(const std::string& Chiffres, bool DoiventSeuls) {
   if (Afficher.size() == 1) return;
+  std::string codes;
   if (!Chiffres.empty() && Chiffres[0] == '0') {
-    Couleur.assign(Afficher.size(), ColorStandard);
+    codes.assign(Afficher.size(), ColorStandard);
   } else if (DoiventSeuls) {
     bool tous = true;
     for (char a : Afficher) tous = tous && Dans(Chiffres, a);
-    Couleur.assign(Afficher.size(), tous ? ColorSurbrillance : ColorStandard);
+    codes.assign(Afficher.size(), tous ? ColorSurbrillance : ColorStandard);
   } else {
-    Couleur.clear();
-    for (char a : Afficher) Couleur.push_back(Dans(Chiffres, a) ? ColorSurbrillance : ColorStandard);
+    for (char a : Afficher) codes.push_back(Dans(Chiffres, a) ? ColorSurbrillance : ColorStandard);
   }
+  Changer(Couleur, codes);
   fonctionAfficher();
 }
 
 void TCase::Barrer() {
+  Dessinee = false;
   platform::TPicture& cv = Img_->Canvas();
   cv.PenColor = platform::clRed;
   cv.Line(0, 25, 25, 0);
 }
 
 void TCase::fonctionAfficher() {
+  const uint64_t generation = GenerationReglages();
+  if (Dessinee && Generation == generation) return;
+  Dessinee = false;
   platform::TPicture& cv = Img_->Canvas();
   cv.BrushColor = platform::clWhite;
   cv.BrushSolid = true;
   cv.FillRect(0, 0, cv.Width(), cv.Height());
-  if (Afficher.empty()) return;
   if (Afficher.size() == 1) {
     cv.Font.Name = PoliceGrandCaracteres;
     cv.Font.Size = TailPoliceGrand;
     cv.Font.Bold = BoldGrand;
     cv.Font.Color = platform::TColor(Fixe ? CouleurFixe : CouleurGrand);
     cv.TextOut(PosXGrandChiffre, PosYGrandChiffre, Afficher);
-    return;
+  } else if (!Afficher.empty()) {
+    DessinerCandidats(cv);
   }
+  Dessinee = true;
+  Generation = generation;
+}
+
+void TCase::DessinerCandidats(platform::TPicture& cv) {
+  // Each candidate has one place; a digit written again covers the one
+  // before it there. A cell line of a hand-edited file may repeat digits
+  // without end, so only the last digit of each place, the one that can be
+  // seen, is drawn, in the order of the line. A code or digit that is no
+  // number ends the drawing where its turn comes, with the conversion error.
+  bool ignore[256] = {};
+  for (char c : Ignorer) ignore[static_cast<unsigned char>(c)] = true;
+  std::array<size_t, 10> dernier;
+  dernier.fill(std::string::npos);
+  std::array<platform::TColor, 10> couleur{};
+  size_t i = 0;
+  const size_t n = Afficher.size();
+  for (; i < n; ++i) {
+    const char k = Afficher[i];
+    if (ignore[static_cast<unsigned char>(k)]) continue;
+    const char code = i < Couleur.size() ? Couleur[i] : '\0';
+    if (code < '0' || code > '9' || k < '0' || k > '9') break;
+    // "0" has no place among the nine candidates: it is not drawn.
+    if (k == '0') continue;
+    dernier[size_t(k - '0')] = i;
+    couleur[size_t(k - '0')] = CouleurDuCode(code);
+  }
+  std::array<int, 9> ordre;
+  int nb = 0;
+  for (int d = 1; d <= 9; ++d)
+    if (dernier[size_t(d)] != std::string::npos) ordre[size_t(nb++)] = d;
+  std::sort(ordre.begin(), ordre.begin() + nb,
+            [&](int a, int b) { return dernier[size_t(a)] < dernier[size_t(b)]; });
   cv.Font.Name = PolicePetitCaracteres;
   cv.Font.Size = TailPolicePetit;
   cv.Font.Bold = BoldPetit;
-  for (size_t i = 0; i < Afficher.size(); ++i) {
-    const char k = Afficher[i];
-    if (Dans(Ignorer, k)) continue;
-    const std::string code = i < Couleur.size() ? std::string(1, Couleur[i]) : std::string();
-    cv.Font.Color = CouleurDuCode(code.empty() ? '\0' : code[0]);
-    const int32_t d = platform::StrToInt(std::string(1, k));
-    // "0" has no place among the nine candidates: it is not drawn.
-    if (d < 1 || d > 9) continue;
-    cv.TextOut(PosXChiffre[size_t(d)], PosYChiffre[size_t(d)], std::string(1, k));
+  static const std::string chiffres[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  for (int j = 0; j < nb; ++j) {
+    const int d = ordre[size_t(j)];
+    cv.Font.Color = couleur[size_t(d)];
+    cv.TextOut(PosXChiffre[size_t(d)], PosYChiffre[size_t(d)], chiffres[d]);
+  }
+  if (i < n) {
+    // The same conversions as the digit's turn makes, in the same order.
+    CouleurDuCode(i < Couleur.size() ? Couleur[i] : '\0');
+    platform::StrToInt(std::string(1, Afficher[i]));
   }
 }
 
 void TCase::Set_Cursor(bool OnOff) {
+  Dessinee = false;
   cHauteur = Afficher.size() <= 1 ? HauteurGrandCurs : HauteurPetitCurs;
   platform::TPicture& cv = Img_->Canvas();
   cv.PenColor = OnOff ? platform::clBlack : platform::clWhite;
@@ -275,6 +350,7 @@ void TCase::GestEffacement(uint16_t key) {
     if (!arriere && cX == PosXGrandCurs1) return;
     Set_Cursor(TCaseOff);
     Afficher.clear();
+    Dessinee = false;
     fonctionAfficher();
     Set_Cursor(TCaseOn);
     return;

@@ -43,9 +43,12 @@ public:
 
   void SetAfficher(const std::string& st);
   void ModifAfficheEtCouleur(const std::string& Af, const std::string& Cf);
-  void SetIgnorer(const std::string& st) { Ignorer = st; }
-  void SetCouleurs(const std::string& AValue) { Couleur = AValue; }
-  void SetFixe(bool fx) { Fixe = fx; }
+  void SetIgnorer(const std::string& st) { Changer(Ignorer, st); }
+  void SetCouleurs(const std::string& AValue) { Changer(Couleur, AValue); }
+  void SetFixe(bool fx) {
+    if (fx != Fixe) Dessinee = false;
+    Fixe = fx;
+  }
   void Set_Coordonnees(int32_t X, int32_t Y) {
     CoordX_ = X;
     CoordY_ = Y;
@@ -70,6 +73,13 @@ public:
 private:
   // Inserts ch in ascending order with the code "0" at its place.
   void InsererChiffre(char ch);
+  void DessinerCandidats(platform::TPicture& cv);
+  // Sets a field; the picture no longer shows the contents when it changed.
+  void Changer(std::string& champ, const std::string& valeur) {
+    if (champ == valeur) return;
+    champ = valeur;
+    Dessinee = false;
+  }
   std::unique_ptr<platform::TImage> Img_;
   int32_t fnCase = 0;
   int32_t CoordX_ = 0;
@@ -78,4 +88,9 @@ private:
   std::string Ignorer;
   std::string Couleur;
   bool Fixe = false;
+  // The picture shows exactly what fonctionAfficher draws from the present
+  // contents under the display settings of generation `Generation`: nothing
+  // was drawn over it since (cursor bar, stroke). A redraw is then skipped.
+  bool Dessinee = false;
+  uint64_t Generation = 0;
 };

@@ -2,9 +2,10 @@
    program: once gtk_init has run, every event goes through our handler; after
    the first expose, an idle of low priority waits until the redraws and
    resizes that it set off are done, flushes the drawing to the X server and
-   ends the process, leaving the two times (CLOCK_MONOTONIC, nanoseconds) in
-   the file named by CARRELUNE_FIRSTPAINT_OUT:
-     <first expose handled> <window settled after it>
+   ends the process, leaving the two times (CLOCK_MONOTONIC, nanoseconds) and
+   the main thread's CPU time from exec (nanoseconds) in the file named by
+   CARRELUNE_FIRSTPAINT_OUT:
+     <first expose handled> <window settled after it> <main-thread CPU then>
    Without that variable the shim does nothing. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -28,9 +29,12 @@ static gboolean settled(gpointer data) {
   (void)data;
   gdk_flush(); /* a round trip: the server has drawn everything asked so far */
   const long long settled_ns = now_ns();
+  struct timespec cpu;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+  const long long cpu_ns = (long long)cpu.tv_sec * 1000000000LL + cpu.tv_nsec;
   const char* out = getenv("CARRELUNE_FIRSTPAINT_OUT");
-  char line[64];
-  const int n = snprintf(line, sizeof line, "%lld %lld\n", first_expose_ns, settled_ns);
+  char line[96];
+  const int n = snprintf(line, sizeof line, "%lld %lld %lld\n", first_expose_ns, settled_ns, cpu_ns);
   /* Written whole before the process ends; a failure shows as a missing file. */
   const int fd = open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int ok = fd >= 0 && write(fd, line, (size_t)n) == n;

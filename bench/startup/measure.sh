@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Start-up of carrelune next to a bare GTK 2 window built in the same run:
-# exec to first paint (median of RUNS starts) and peak memory (max RSS), then
-# the ratios. Both programs run the same way, under the first-paint shim, on
+# Start-up of carrelune next to a bare GTK 2 window with a menu bar built in
+# the same run: exec to first complete paint (median of RUNS starts), the
+# main thread's CPU time until then, and peak memory (max RSS), then the
+# ratios. Both programs run the same way, under the first-paint shim, on
 # an X server of their own (xvfb-run) unless DISPLAY is set.
 #
 #   bench/startup/measure.sh [BUILD_DIR]     (default: build; RUNS=10)
@@ -42,7 +43,8 @@ env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=config, LD_PRELOAD=shim,
            CARRELUNE_FIRSTPAINT_OUT=out)
 
 def start(path):
-    """One start: (ms to first expose, ms to settled window, max RSS in KiB)."""
+    """One start: (ms to first expose, ms to settled window, max RSS in KiB,
+    main-thread CPU ms until settled)."""
     if os.path.exists(out):
         os.unlink(out)
     t0 = time.monotonic_ns()  # same clock as the shim's
@@ -61,8 +63,8 @@ def start(path):
         sys.exit(f"measure.sh: {path} ended with status {os.waitstatus_to_exitcode(status)} "
                  "before its first paint was recorded")
     with open(out) as f:
-        expose_ns, settled_ns = map(int, f.read().split())
-    return (expose_ns - t0) / 1e6, (settled_ns - t0) / 1e6, usage.ru_maxrss
+        expose_ns, settled_ns, cpu_ns = map(int, f.read().split())
+    return (expose_ns - t0) / 1e6, (settled_ns - t0) / 1e6, usage.ru_maxrss, cpu_ns / 1e6
 
 # Unmeasured: the first start of carrelune writes its settings (and stops at
 # the paint of its first-run box); both programs' files get into the cache.
@@ -80,14 +82,17 @@ def summary(rows):
     expose = [r[0] for r in rows]
     settled = [r[1] for r in rows]
     rss = [r[2] for r in rows]
+    cpu = [r[3] for r in rows]
     return (statistics.median(expose), statistics.median(settled), min(settled), max(settled),
-            max(rss) / 1024)
+            max(rss) / 1024, statistics.median(cpu))
 
 c, b = summary(results[carrelune]), summary(results[bare])
 print(f"start-up under Xvfb, {runs} starts each, medians "
       "(first expose: first expose handled; painted: its redraws done and flushed to the server)")
-print(f"{'program':<11} {'first expose':>13} {'painted':>9} {'min':>8} {'max':>8} {'peak RSS':>10}")
+print(f"{'program':<11} {'first expose':>13} {'painted':>9} {'min':>8} {'max':>8} {'main CPU':>9} {'peak RSS':>10}")
 for name, s in (("carrelune", c), ("bare_gtk2", b)):
-    print(f"{name:<11} {s[0]:>10.1f} ms {s[1]:>6.1f} ms {s[2]:>5.1f} ms {s[3]:>5.1f} ms {s[4]:>7.1f} MiB")
-print(f"{'ratio':<11} {c[0] / b[0]:>12.2f}x {c[1] / b[1]:>8.2f}x {'':>8} {'':>8} {c[4] / b[4]:>9.2f}x")
+    print(f"{name:<11} {s[0]:>10.1f} ms {s[1]:>6.1f} ms {s[2]:>5.1f} ms {s[3]:>5.1f} ms {s[5]:>6.1f} ms"
+          f" {s[4]:>7.1f} MiB")
+print(f"{'ratio':<11} {c[0] / b[0]:>12.2f}x {c[1] / b[1]:>8.2f}x {'':>8} {'':>8} {c[5] / b[5]:>8.2f}x"
+      f" {c[4] / b[4]:>9.2f}x")
 EOF

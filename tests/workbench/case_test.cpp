@@ -515,3 +515,85 @@ TEST_F(Cellule, NonDigitCandidateOrCodeEndsTheDrawingWithAConversionError) {
     EXPECT_EQ(responder.shown[0].kind, platform::ShownDialog::Error);
   }
 }
+
+// All the pixels of two cells' pictures, compared.
+bool MemesPixels(TCase& a, TCase& b) {
+  const platform::TPicture& p = a.Img().Picture();
+  const platform::TPicture& q = b.Img().Picture();
+  for (int y = 0; y < p.Height(); ++y)
+    for (int x = 0; x < p.Width(); ++x)
+      if (p.Pixel(x, y) != q.Pixel(x, y)) return false;
+  return true;
+}
+
+// A cell line of a hand-edited file can hold a megabyte of digits: only the
+// last digit of each of the nine places can be seen, and only those are
+// drawn, however long the line.
+TEST_F(Cellule, AVeryLongCellLineDrawsOnlyWhatCanBeSeen) {
+  std::string longue, codes;
+  for (int i = 0; i < 120000; ++i) longue += "123456789", codes += "012345678";
+  longue += "2468";
+  codes += "2222";
+  const struct {
+    const char* nom;
+    std::string afficher, couleur;
+    bool erreur;
+  } cas[] = {
+      {"digits", longue, codes, false},
+      {"then a letter", longue + "x", codes + "0", true},
+  };
+  for (const auto& k : cas) {
+    TCase& c = *tabCase[kCase];
+    c.SetAfficher(k.afficher);
+    c.SetCouleurs(k.couleur);
+    const long avant = c.Img().Canvas().TextsDrawn();
+    if (k.erreur) EXPECT_THROW(c.fonctionAfficher(), platform::EConvertError) << k.nom;
+    else c.fonctionAfficher();
+    EXPECT_LE(c.Img().Canvas().TextsDrawn() - avant, 9) << k.nom;
+    // What the cell shows is the line's last digit of each place, in the
+    // order the line ends with them.
+    TCase& temoin = *tabCase[kCase + 1];
+    temoin.SetAfficher("135792468");
+    temoin.SetCouleurs("024682222");
+    temoin.fonctionAfficher();
+    EXPECT_TRUE(MemesPixels(c, temoin)) << k.nom;
+  }
+}
+
+// A redraw that would draw the same picture again is skipped; any change of
+// the contents, a bar or stroke drawn over the picture, or a display setting
+// makes the next one draw.
+TEST_F(Cellule, ARedrawDrawsOnlyWhenThePictureWouldChange) {
+  const int32_t petit = CouleurPetit;
+  const struct {
+    const char* nom;
+    std::function<void(TCase&)> avant;
+    bool dessine;
+  } cas[] = {
+      {"nothing changed", [](TCase&) {}, false},
+      {"same codes set again", [](TCase& c) { c.SetCouleurs("000"); }, false},
+      {"same digits set again", [](TCase& c) { c.ModifAfficheEtCouleur("357", "000"); }, false},
+      {"highlight of a digit not shown", [](TCase& c) { c.mettreEnSurbrillance(uint16_t('0')); }, false},
+      {"another code", [](TCase& c) { c.SetCouleurs("010"); }, true},
+      {"an exclusion", [](TCase& c) { c.SetIgnorer("5"); }, true},
+      {"given flag", [](TCase& c) { c.SetFixe(true); }, true},
+      {"cursor bar", [](TCase& c) { c.Set_Cursor(TCaseOn); }, true},
+      {"stroke", [](TCase& c) { c.Barrer(); }, true},
+      {"colour setting", [](TCase&) { CouleurPetit = 0x00FF00; }, true},
+  };
+  for (const auto& k : cas) {
+    TCase& c = *tabCase[kCase];
+    CouleurPetit = petit;
+    c.ModifAfficheEtCouleur("357", "000");
+    c.SetIgnorer("");
+    c.SetFixe(false);
+    c.fonctionAfficher();
+    k.avant(c);
+    const long avant = c.Img().Canvas().TextsDrawn();
+    c.fonctionAfficher();
+    EXPECT_EQ(c.Img().Canvas().TextsDrawn() > avant, k.dessine) << k.nom;
+    EXPECT_EQ(Curseur(c), "aucun") << k.nom;
+  }
+  EXPECT_TRUE(CouleurDuCandidat(*tabCase[kCase], 3, 0x00FF00)) << "drawn in the new colour";
+  CouleurPetit = petit;
+}
