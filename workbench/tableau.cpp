@@ -31,6 +31,7 @@ const char* const kMessagePremiereFois =
 TForm1::TForm1() : platform::TForm("/carrelune/tableau.ui", "Form1") {
   Form1 = this;
   OnActivate = [this] { FormActivate(); };
+  OnShow = [this] { FormShow(); };
   OnResize = [this] { FormResize(); };
   OnPaint = [this] { FormPaint(); };
   OnCloseQuery = [this] { return FormCloseQuery(); };
@@ -131,6 +132,15 @@ void TForm1::FormCreate() {
 void TForm1::FormActivate() { SetClientSize(TailleHorizontaleForm, TailleVerticaleForm); }
 
 void TForm1::FormResize() { SetClientSize(TailleHorizontaleForm, TailleVerticaleForm); }
+
+// The grid is laid out before the window first shows, at the window's size:
+// its first paint then draws everything once, with no second layout.
+void TForm1::FormShow() {
+  if (!PremierAffichage) return;
+  SetClientSize(TailleHorizontaleForm, TailleVerticaleForm);
+  PremierAffichage = false;
+  AfficherGrille();
+}
 
 void TForm1::FormPaint() {
   if (PremierAffichage) {
