@@ -133,15 +133,6 @@ void TForm1::FormActivate() { SetClientSize(TailleHorizontaleForm, TailleVertica
 
 void TForm1::FormResize() { SetClientSize(TailleHorizontaleForm, TailleVerticaleForm); }
 
-// The grid is laid out before the window first shows, at the window's size:
-// its first paint then draws everything once, with no second layout.
-void TForm1::FormShow() {
-  if (!PremierAffichage) return;
-  SetClientSize(TailleHorizontaleForm, TailleVerticaleForm);
-  PremierAffichage = false;
-  AfficherGrille();
-}
-
 void TForm1::FormPaint() {
   if (PremierAffichage) {
     PremierAffichage = false;
@@ -236,6 +227,15 @@ void TForm1::procEffacerLettresChiffres() {
   const int32_t L = p.Left(), T = p.Top(), W = p.Width(), H = p.Height();
   for (int32_t c = 0; c < 9; ++c) cv.TextOut((W / 9) * c + L + W / 18 - 2, EspaceLettreAvecGrille, "   ");
   for (int32_t r = 0; r < 9; ++r) cv.TextOut(L - 8, (H / 9) * r + T + H / 18 - 7, "   ");
+}
+
+// The grid is laid out before the window first shows, at the window's size:
+// its first paint then draws everything once, with no second layout.
+void TForm1::FormShow() {
+  if (!PremierAffichage) return;
+  SetClientSize(TailleHorizontaleForm, TailleVerticaleForm);
+  PremierAffichage = false;
+  AfficherGrille();
 }
 
 bool TForm1::FormCloseQuery() {
