@@ -102,6 +102,40 @@ void BM_MenuTVPClick(benchmark::State& state) {
   }
 }
 
+// The n-tuple command as the user sees it: the command, the event loop that
+// paints what it changed, and a round trip after which the X server holds
+// the pixels. The yardstick is one frame of a 60 Hz screen, 16 ms.
+void BM_NTuplesJusquAuServeur(benchmark::State& state) {
+  const int32_t sens = int32_t(state.range(0));
+  ViderGrille();
+  for (auto _ : state) {
+    Form1->NTuples(sens);
+    Pomper();
+    gdk_display_sync(gdk_display_get_default());
+  }
+  // The time of one command over the frame's: a ratio, on the wall clock.
+  state.counters["par_trame"] = benchmark::Counter(0.016 * double(state.iterations()),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// A digit typed into the empty current cell until the server has the new
+// picture; the cell is emptied again untimed.
+void BM_ChiffreJusquAuServeur(benchmark::State& state) {
+  ViderGrille();
+  TCase& c = *tabCase[size_t(CaseActive)];
+  for (auto _ : state) {
+    Form1->FormKeyDown(dfttouche1, 0);
+    Pomper();
+    gdk_display_sync(gdk_display_get_default());
+    state.PauseTiming();
+    c.SetAfficher("");
+    c.fonctionAfficher();
+    Pomper();
+    gdk_display_sync(gdk_display_get_default());
+    state.ResumeTiming();
+  }
+}
+
 // A digit typed into the empty current cell: translation, AddChar, undo
 // entry, redraw and cursor. The cell is emptied again untimed.
 void BM_FormKeyDownChiffre(benchmark::State& state) {
@@ -123,7 +157,12 @@ void BM_FonctionAfficher(benchmark::State& state) {
   ViderGrille();
   TCase& c = *tabCase[40];
   c.SetAfficher(state.range(0) == 0 ? "1" : "123456789");
+  // Codes that change at each turn: a cell whose picture would not change is
+  // not drawn again.
+  const std::string codes[2] = {std::string(c.GetAfficher().size(), '0'), std::string(c.GetAfficher().size(), '1')};
+  int k = 0;
   for (auto _ : state) {
+    c.SetCouleurs(codes[++k & 1]);
     c.fonctionAfficher();
     state.PauseTiming();
     Pomper();
@@ -137,8 +176,10 @@ void BM_FonctionAfficherEnRafale(benchmark::State& state) {
   ViderGrille();
   TCase& c = *tabCase[40];
   c.SetAfficher(state.range(0) == 0 ? "1" : "123456789");
+  const std::string codes[2] = {std::string(c.GetAfficher().size(), '0'), std::string(c.GetAfficher().size(), '1')};
   int k = 0;
   for (auto _ : state) {
+    c.SetCouleurs(codes[k & 1]);
     c.fonctionAfficher();
     if (++k % 81 == 0) {
       state.PauseTiming();
@@ -149,13 +190,16 @@ void BM_FonctionAfficherEnRafale(benchmark::State& state) {
 }
 
 void Repetees(benchmark::internal::Benchmark* b) {
-  b->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+  // A short minimum time: the untimed event loop of each turn dominates.
+  b->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond)->MinTime(0.05);
 }
 
 BENCHMARK(BM_NTuples)->ArgName("sens")->Arg(EnLigne)->Arg(EnColonne)->Arg(EnSecteur)->Apply(Repetees);
 BENCHMARK(BM_RechercheSeule)->ArgName("sens")->Arg(EnLigne)->Arg(EnColonne)->Arg(EnSecteur)->Apply(Repetees);
 BENCHMARK(BM_RechercheAncienne)->ArgName("sens")->Arg(EnLigne)->Apply(Repetees);
+BENCHMARK(BM_NTuplesJusquAuServeur)->ArgName("sens")->Arg(EnLigne)->UseRealTime()->Apply(Repetees);
 BENCHMARK(BM_MenuTVPClick)->Apply(Repetees);
+BENCHMARK(BM_ChiffreJusquAuServeur)->Apply(Repetees);
 BENCHMARK(BM_FormKeyDownChiffre)->Apply(Repetees);
 BENCHMARK(BM_FonctionAfficher)->ArgName("candidats")->Arg(0)->Arg(1)->Apply(Repetees);
 BENCHMARK(BM_FonctionAfficherEnRafale)->ArgName("candidats")->Arg(0)->Arg(1)->Apply(Repetees);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 namespace platform {
 
@@ -103,6 +104,19 @@ Measure Measured(int ppi, const TFont& f, const std::string& text) {
 // Stamping the coverage in a colour composites exactly what showing the
 // layout composites, glyph for glyph, so the pixels are the same.
 struct Stamp {
+  Stamp() = default;
+  Stamp(const Stamp&) = delete;
+  Stamp& operator=(const Stamp&) = delete;
+  Stamp(Stamp&& o) noexcept { *this = std::move(o); }
+  Stamp& operator=(Stamp&& o) noexcept {
+    std::swap(w, o.w), std::swap(h, o.h), std::swap(ix, o.ix), std::swap(iy, o.iy);
+    std::swap(coverage, o.coverage), std::swap(onServer, o.onServer);
+    return *this;
+  }
+  ~Stamp() {
+    if (coverage) cairo_surface_destroy(coverage);
+    if (onServer) cairo_surface_destroy(onServer);
+  }
   int w = 0, h = 0;    // logical extent, the box the brush fills
   int ix = 0, iy = 0;  // the ink box's corner, from the text's origin
   cairo_surface_t* coverage = nullptr;  // null when the text has no ink
@@ -147,12 +161,15 @@ struct FontStamps {
 };
 
 Stamp& StampOf(const TFont& f, const std::string& text) {
-  static std::map<FontKey, FontStamps> fonts;
+  // Never destroyed: at exit the X server's share goes with the connection.
+  static auto& fonts = *new std::map<FontKey, FontStamps>;
   static FontStamps* last = nullptr;
   static FontKey lastKey;
   if (!last || std::get<1>(lastKey) != f.Size || std::get<2>(lastKey) != f.Bold ||
       std::get<0>(lastKey) != f.Name) {
     lastKey = std::make_tuple(f.Name, f.Size, f.Bold);
+    // Fonts tried one after the other in the preferences are not all kept.
+    if (fonts.size() >= 32 && fonts.find(lastKey) == fonts.end()) fonts.clear();
     last = &fonts[lastKey];
   }
   if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 128) {

@@ -145,10 +145,11 @@ gboolean ImageExpose(GtkWidget* widget, GdkEventExpose* event, gpointer data) {
   return TRUE;
 }
 
-gboolean ImagePress(GtkWidget*, GdkEventButton* event, gpointer data) {
-  auto* img = static_cast<TImage*>(data);
+// A press at (x, y) of the image: a double click of the left button, or a
+// mouse-down of any button.
+gboolean Presser(TImage& img, GdkEventButton* event, int x, int y) {
   if (event->type == GDK_2BUTTON_PRESS && event->button == 1) {
-    img->DblClick();
+    img.DblClick();
     return TRUE;
   }
   if (event->type != GDK_BUTTON_PRESS) return FALSE;
@@ -158,8 +159,12 @@ gboolean ImagePress(GtkWidget*, GdkEventButton* event, gpointer data) {
   if (event->state & GDK_CONTROL_MASK) s |= ssCtrl;
   if (event->state & GDK_MOD1_MASK) s |= ssAlt;
   s |= b == mbLeft ? ssLeft : b == mbRight ? ssRight : ssMiddle;
-  img->MouseDown(b, s, int(event->x), int(event->y));
+  img.MouseDown(b, s, x, y);
   return TRUE;
+}
+
+gboolean ImagePress(GtkWidget*, GdkEventButton* event, gpointer data) {
+  return Presser(*static_cast<TImage*>(data), event, int(event->x), int(event->y));
 }
 }  // namespace
 
@@ -268,19 +273,7 @@ struct GraphicHost {
       if (!img->visible_ || x < img->left_ || y < img->top_ || x >= img->left_ + img->width_ ||
           y >= img->top_ + img->height_)
         continue;
-      if (event->type == GDK_2BUTTON_PRESS && event->button == 1) {
-        img->DblClick();
-        return TRUE;
-      }
-      if (event->type != GDK_BUTTON_PRESS) return FALSE;
-      TMouseButton b = event->button == 3 ? mbRight : event->button == 2 ? mbMiddle : mbLeft;
-      TShiftState s = 0;
-      if (event->state & GDK_SHIFT_MASK) s |= ssShift;
-      if (event->state & GDK_CONTROL_MASK) s |= ssCtrl;
-      if (event->state & GDK_MOD1_MASK) s |= ssAlt;
-      s |= b == mbLeft ? ssLeft : b == mbRight ? ssRight : ssMiddle;
-      img->MouseDown(b, s, x - img->left_, y - img->top_);
-      return TRUE;
+      return Presser(*img, event, x - img->left_, y - img->top_);
     }
     return FALSE;
   }

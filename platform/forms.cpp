@@ -249,7 +249,10 @@ TColor TForm::Color() const {
   return TColor(c.red >> 8) | TColor(c.green >> 8) << 8 | TColor(c.blue >> 8) << 16;
 }
 
-void TForm::Show() { gtk_widget_show(window_); }
+void TForm::Show() {
+  if (OnShow) Dispatch(OnShow);
+  if (!closed_) gtk_widget_show(window_);
+}
 
 int TForm::ShowModal() {
   modalResult_ = mrNone;
@@ -257,6 +260,7 @@ int TForm::ShowModal() {
   gtk_window_set_modal(GTK_WINDOW(window_), TRUE);
   if (g_mainForm && g_mainForm != this)
     gtk_window_set_transient_for(GTK_WINDOW(window_), GTK_WINDOW(g_mainForm->Window()));
+  if (OnShow) Dispatch(OnShow);
   gtk_widget_show(window_);
   // A modal form is active once shown, whenever the focus reaches it; it is
   // asked for, as the window manager may leave it elsewhere.

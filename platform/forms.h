@@ -76,6 +76,8 @@ public:
   // Events, as the class library names them. OnActivate runs when the form
   // becomes the active window: shown modally, or given the focus back.
   std::function<void()> OnActivate;
+  // Runs each time the form is about to be shown, before it is visible.
+  std::function<void()> OnShow;
   std::function<void()> OnResize;
   std::function<void()> OnPaint;
   std::function<bool()> OnCloseQuery;  // returns whether the form may close

@@ -71,7 +71,10 @@ TCase::~TCase() = default;
 
 void TCase::SetAfficher(const std::string& st) {
   Changer(Afficher, st);
-  Changer(Couleur, std::string(st.size(), ColorStandard));
+  if (Couleur.size() != st.size() || Couleur.find_first_not_of(ColorStandard) != std::string::npos) {
+    Couleur.assign(st.size(), ColorStandard);
+    Dessinee = false;
+  }
   Form1->Set_Modifie();
 }
 
@@ -238,18 +241,18 @@ void TCase::DessinerCandidats(platform::TPicture& cv) {
   for (char c : Ignorer) ignore[static_cast<unsigned char>(c)] = true;
   std::array<size_t, 10> dernier;
   dernier.fill(std::string::npos);
-  std::array<platform::TColor, 10> couleur{};
+  std::array<char, 10> code{};
   size_t i = 0;
   const size_t n = Afficher.size();
   for (; i < n; ++i) {
     const char k = Afficher[i];
     if (ignore[static_cast<unsigned char>(k)]) continue;
-    const char code = i < Couleur.size() ? Couleur[i] : '\0';
-    if (code < '0' || code > '9' || k < '0' || k > '9') break;
+    const char c = i < Couleur.size() ? Couleur[i] : '\0';
+    if (c < '0' || c > '9' || k < '0' || k > '9') break;
     // "0" has no place among the nine candidates: it is not drawn.
     if (k == '0') continue;
     dernier[size_t(k - '0')] = i;
-    couleur[size_t(k - '0')] = CouleurDuCode(code);
+    code[size_t(k - '0')] = c;
   }
   std::array<int, 9> ordre;
   int nb = 0;
@@ -263,7 +266,7 @@ void TCase::DessinerCandidats(platform::TPicture& cv) {
   static const std::string chiffres[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
   for (int j = 0; j < nb; ++j) {
     const int d = ordre[size_t(j)];
-    cv.Font.Color = couleur[size_t(d)];
+    cv.Font.Color = CouleurDuCode(code[size_t(d)]);
     cv.TextOut(PosXChiffre[size_t(d)], PosYChiffre[size_t(d)], chiffres[d]);
   }
   if (i < n) {

@@ -31,6 +31,7 @@ const char* const kMessagePremiereFois =
 TForm1::TForm1() : platform::TForm("/carrelune/tableau.ui", "Form1") {
   Form1 = this;
   OnActivate = [this] { FormActivate(); };
+  OnShow = [this] { FormShow(); };
   OnResize = [this] { FormResize(); };
   OnPaint = [this] { FormPaint(); };
   OnCloseQuery = [this] { return FormCloseQuery(); };
@@ -232,6 +233,15 @@ void TForm1::procEffacerLettresChiffres() {
   const int32_t L = p.Left(), T = p.Top(), W = p.Width(), H = p.Height();
   for (int32_t c = 0; c < 9; ++c) cv.TextOut((W / 9) * c + L + W / 18 - 2, EspaceLettreAvecGrille, "   ");
   for (int32_t r = 0; r < 9; ++r) cv.TextOut(L - 8, (H / 9) * r + T + H / 18 - 7, "   ");
+}
+
+// The grid is laid out before the window first shows, at the window's size:
+// its first paint then draws everything once, with no second layout.
+void TForm1::FormShow() {
+  if (!PremierAffichage) return;
+  SetClientSize(TailleHorizontaleForm, TailleVerticaleForm);
+  PremierAffichage = false;
+  AfficherGrille();
 }
 
 bool TForm1::FormCloseQuery() {

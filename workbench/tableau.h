@@ -139,6 +139,7 @@ public:
   // Window events.
   void FormCreate();
   void FormActivate();
+  void FormShow();
   void FormResize();
   void FormPaint();
   bool FormCloseQuery();
