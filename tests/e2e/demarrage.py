@@ -354,9 +354,12 @@ def second_start(binary, home, config, workdir):
         raise Failure("the second start rewrote the settings file")
 
 
-def main():
+def run_steps(script, steps):
+    """Runs each (label, step) against the program named on the command line,
+    in a fresh home whose configuration folder is left for the program to
+    create; the exit code of the script."""
     if len(sys.argv) != 2:
-        print("usage: demarrage.py PATH_TO_CARRELUNE", file=sys.stderr)
+        print(f"usage: {script} PATH_TO_CARRELUNE", file=sys.stderr)
         return 2
     if not os.environ.get("DISPLAY"):
         print("SKIPPED: no DISPLAY")
@@ -368,8 +371,8 @@ def main():
             return 1
     top = tempfile.mkdtemp(prefix="carrelune-e2e-")
     home, config = os.path.join(top, "home"), os.path.join(top, "config")
-    os.mkdir(home)  # the configuration folder is left for the program to create
-    steps = (("first start", first_start), ("second start", second_start))
+    os.mkdir(home)
+    label = steps[0][0]
     try:
         for label, step in steps:
             step(binary, home, config, top)
@@ -383,6 +386,10 @@ def main():
     finally:
         shutil.rmtree(top, ignore_errors=True)
     return 0
+
+
+def main():
+    return run_steps("demarrage.py", (("first start", first_start), ("second start", second_start)))
 
 
 if __name__ == "__main__":

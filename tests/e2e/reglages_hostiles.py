@@ -7,12 +7,10 @@ the file as the user wrote it.
 Usage: reglages_hostiles.py PATH_TO_CARRELUNE. Exits 77 (skipped) without a display.
 """
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from demarrage import (SKIPPED, Failure, Program, check_main_window, quit_from_menu,  # noqa: E402
+from demarrage import (Failure, Program, check_main_window, quit_from_menu, run_steps,  # noqa: E402
                        tool, wait_for)
 
 STORE = """<?xml version="1.0" encoding="utf-8"?>
@@ -60,29 +58,8 @@ def start_on_a_width_of_100000(binary, home, config, workdir):
 
 
 def main():
-    if len(sys.argv) != 2:
-        print("usage: reglages_hostiles.py PATH_TO_CARRELUNE", file=sys.stderr)
-        return 2
-    if not os.environ.get("DISPLAY"):
-        print("SKIPPED: no DISPLAY")
-        return SKIPPED
-    binary = os.path.abspath(sys.argv[1])
-    for t in ("xdotool", "import"):
-        if shutil.which(t) is None:
-            print(f"FAILED: {t} is not installed (scripts/setup installs it)")
-            return 1
-    top = tempfile.mkdtemp(prefix="carrelune-e2e-")
-    home, config = os.path.join(top, "home"), os.path.join(top, "config")
-    os.mkdir(home)
-    try:
-        start_on_a_width_of_100000(binary, home, config, top)
-        print("ok: a width of 100000 starts a window of the default width")
-    except Failure as e:
-        print(f"FAILED: {e}")
-        return 1
-    finally:
-        shutil.rmtree(top, ignore_errors=True)
-    return 0
+    return run_steps("reglages_hostiles.py",
+                     (("a width of 100000 starts a window of the default width", start_on_a_width_of_100000),))
 
 
 if __name__ == "__main__":
