@@ -143,6 +143,12 @@ void TForm1::FormPaint() {
   }
   if (AfficherlettresChiffres) procAfficherLettresChiffres();
   else procEffacerLettresChiffres();
+  // The command-line file is opened once the first paint is over: a box
+  // shown from inside a paint is drawn blank.
+  if (OuvrirLigneCommande) {
+    OuvrirLigneCommande = false;
+    QueueIdle([this] { MenuOuvrirClick(); });
+  }
 }
 
 void TForm1::AfficherGrille() {
@@ -190,8 +196,7 @@ void TForm1::AfficherGrille() {
     tabCase[0]->Set_Coordonnees(0, 0);
     tabCase[0]->Set_Cursor(TCaseOn);
     PremiereCreation = false;
-    // Opened once this paint is over: a box shown from inside it is drawn blank.
-    if (!LigneCommande.empty()) QueueIdle([this] { MenuOuvrirClick(); });
+    OuvrirLigneCommande = !LigneCommande.empty();
   } else {
     ProblemeModifie = modifie;
   }

@@ -292,4 +292,8 @@ public:
   platform::TLabel CptSdqi() const { return Label("CptSdqi"); }
   platform::TMenuItem Menu(const std::string& name) const { return MenuItem(name); }
   platform::TMenuItem MenuMRU(int i) const { return MenuItem("MenuMRU" + std::to_string(i)); }
+
+ private:
+  // A file named on the command line waits for the end of the first paint.
+  bool OuvrirLigneCommande = false;
 };
