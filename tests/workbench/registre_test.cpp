@@ -395,9 +395,10 @@ TEST_F(Registre, PartialStoreKeepsTheOtherDefaultsAndTheSaveCompletesIt) {
 }
 
 TEST_F(Registre, EmptyRecentFilesLeaveTheStoredOnesAlone) {
-  const std::vector<std::pair<const char*, void (TForm1::*)()>> sauvegardes = {
-      {"MiseAJourRegistre", &TForm1::MiseAJourRegistre},
-      {"MiseAJourRegistreMRU", &TForm1::MiseAJourRegistreMRU},
+  // Plain functions, not member pointers: the sanitizer misreads those.
+  const std::vector<std::pair<const char*, void (*)(TForm1&)>> sauvegardes = {
+      {"MiseAJourRegistre", [](TForm1& f) { f.MiseAJourRegistre(); }},
+      {"MiseAJourRegistreMRU", [](TForm1& f) { f.MiseAJourRegistreMRU(); }},
   };
   for (const auto& [nom, sauver] : sauvegardes) {
     Ecrire(Fichier(Texte("MRU0", "/a/A.sdq") + Texte("MRU1", "/b/B.sdq") + Texte("MRU2", "/c/C.sdq"), nullptr));
@@ -407,7 +408,7 @@ TEST_F(Registre, EmptyRecentFilesLeaveTheStoredOnesAlone) {
     MRU[1] = "";
     MRU[2] = "";
     CheminProblemes = "/d/";
-    (form->*sauver)();
+    sauver(*form);
     const Magasin m = Lire();
     const std::pair<const char*, const char*> attendus[] = {
         {"MRU0", "/d/D.sdq"}, {"MRU1", "/b/B.sdq"}, {"MRU2", "/c/C.sdq"}, {"CheminDefaut", "/d/"}};
