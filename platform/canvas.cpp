@@ -266,6 +266,22 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
   End(cr, x, y, logical.width, logical.height);
 }
 
+void TCanvas::PrepareText(const std::string& text) {
+  if (StampsText() && PixelsPerInch() == 96 && text.size() <= kStampedLength) {
+    StampOf(Font, text);
+    return;
+  }
+  cairo_t* cr = Begin();
+  if (!cr) return;
+  PangoContext* ctx = SharedContext(PixelsPerInch());
+  pango_cairo_update_context(cr, ctx);
+  PangoLayout* layout = MakeLayout(ctx, Font, text);
+  PangoRectangle logical;
+  pango_layout_get_pixel_extents(layout, nullptr, &logical);
+  g_object_unref(layout);
+  End(cr, 0, 0, 0, 0);
+}
+
 void TCanvas::Line(int x1, int y1, int x2, int y2) {
   cairo_t* cr = Begin();
   if (!cr) return;

@@ -34,6 +34,9 @@ public:
   void TextOut(int x, int y, const std::string& text);
   int TextWidth(const std::string& text);
   int TextHeight(const std::string& text);
+  // Lays the text out as TextOut would on this canvas, without drawing: the
+  // font is found and loaded now rather than during the paint that shows it.
+  void PrepareText(const std::string& text);
   // A one-pixel line from (x1, y1) towards (x2, y2), the end point excluded.
   void Line(int x1, int y1, int x2, int y2);
   // Fills left <= x < right, top <= y < bottom with the brush colour.

@@ -251,7 +251,14 @@ TColor TForm::Color() const {
 
 void TForm::Show() {
   if (OnShow) Dispatch(OnShow);
-  if (!closed_) gtk_widget_show(window_);
+  if (closed_) return;
+  gtk_widget_show(window_);
+  if (OnShown) {
+    // The map is sent now, not when the loop next waits: the server maps the
+    // window while we go on.
+    gdk_display_flush(gtk_widget_get_display(window_));
+    Dispatch(OnShown);
+  }
 }
 
 int TForm::ShowModal() {

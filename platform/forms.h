@@ -78,6 +78,10 @@ public:
   std::function<void()> OnActivate;
   // Runs each time the form is about to be shown, before it is visible.
   std::function<void()> OnShow;
+  // Runs right after the window was asked on screen, while the X server maps
+  // it and before its first paint: work that needs no reply from the server
+  // (loading fonts, say) is done here while the server is busy anyway.
+  std::function<void()> OnShown;
   std::function<void()> OnResize;
   std::function<void()> OnPaint;
   std::function<bool()> OnCloseQuery;  // returns whether the form may close

@@ -32,6 +32,7 @@ TForm1::TForm1() : platform::TForm("/carrelune/tableau.ui", "Form1") {
   Form1 = this;
   OnActivate = [this] { FormActivate(); };
   OnShow = [this] { FormShow(); };
+  OnShown = [this] { PreparerEtiquettes(); };
   OnResize = [this] { FormResize(); };
   OnPaint = [this] { FormPaint(); };
   OnCloseQuery = [this] { return FormCloseQuery(); };
@@ -219,6 +220,21 @@ void PreparerPoliceEtiquettes(platform::TCanvas& cv, platform::TColor fond) {
   cv.BrushSolid = true;
 }
 }  // namespace
+
+// The labels' font is found (a font that is not installed is matched against
+// every one that is) while the server maps the window, not in the first paint.
+void TForm1::PreparerEtiquettes() {
+  platform::TCanvas& cv = Canvas();
+  PreparerPoliceEtiquettes(cv, Color());
+  if (!AfficherlettresChiffres) {
+    cv.PrepareText("   ");
+    return;
+  }
+  for (int32_t i = 0; i < 9; ++i) {
+    cv.PrepareText(std::string(1, char('A' + i)));
+    cv.PrepareText(std::string(1, char('1' + i)));
+  }
+}
 
 void TForm1::procAfficherLettresChiffres() {
   platform::TCanvas& cv = Canvas();

@@ -148,6 +148,7 @@ public:
 
   // Grid layout and labels.
   void AfficherGrille();
+  void PreparerEtiquettes();
   void procAfficherLettresChiffres();
   void procEffacerLettresChiffres();
   void Set_Modifie();

@@ -91,6 +91,46 @@ TEST_F(Fenetre, RebuildKeepsEveryCellsContentsAndTheModifiedFlag) {
   EXPECT_EQ(CaseActive, 30);
 }
 
+// The labels' font is loaded while the server maps the window: after the
+// window was asked on screen, before its first paint, drawing nothing (the
+// pixels of the labels are the drawing tests' concern).
+TEST_F(Fenetre, LabelsFontIsLoadedOnceShownBeforeTheFirstPaintWithoutDrawing) {
+  StartForm();  // writes the settings: the start below is a later one
+  CloseForm();
+  for (bool lettres : {false, true}) {
+    form = new TForm1();
+    AfficherlettresChiffres = lettres;
+    int paints = 0, shown = 0;
+    bool visibleWhenShown = false, unpaintedWhenShown = false;
+    long drawnByShown = -1;
+    const auto paint = form->OnPaint;
+    form->OnPaint = [&] {
+      ++paints;
+      paint();
+    };
+    const auto onShown = form->OnShown;
+    ASSERT_TRUE(onShown);
+    form->OnShown = [&] {
+      ++shown;
+      visibleWhenShown = gtk_widget_get_visible(form->Window()) && gtk_widget_get_realized(form->Window());
+      unpaintedWhenShown = paints == 0;
+      const long before = form->Canvas().TextsDrawn();
+      onShown();
+      drawnByShown = form->Canvas().TextsDrawn() - before;
+    };
+    form->Show();
+    for (int i = 0; i < 200 && paints == 0; ++i) Pump(10);
+    Pump(20);
+    EXPECT_EQ(shown, 1) << lettres;
+    EXPECT_TRUE(visibleWhenShown) << lettres;
+    EXPECT_TRUE(unpaintedWhenShown) << lettres;
+    EXPECT_EQ(drawnByShown, 0) << lettres;
+    EXPECT_GT(paints, 0) << lettres;
+    CloseForm();
+  }
+  AfficherlettresChiffres = DfltAfficherlettresChiffres;
+}
+
 TEST_F(Fenetre, CloseAsksToSaveOnlyWhenChangedAndObeysTheAnswer) {
   const struct {
     const char* nom;
