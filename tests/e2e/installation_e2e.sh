@@ -54,6 +54,9 @@ $(diff <(printf '%s\n' "$expected" | sed "s|^|${prefix#/}/|" | LC_ALL=C sort) <(
 file -L "$p/bin/carrelune" | grep -q ELF || fail "bin/carrelune is not a program"
 [ "$(nm -D --defined-only "$p/lib/carrelune/liblirenot.so" | awk '$2 == "T" {print $3}')" = gridLoading ] ||
   fail "the installed library does not export gridLoading alone"
+# Installed, the program finds every library it links, none from the build.
+ldd "$p/bin/carrelune" | grep -q 'not found' && fail "the installed program lacks a library: $(ldd "$p/bin/carrelune")"
+readelf -d "$p/bin/carrelune" | grep -qF "$build" && fail "the installed program searches the build folder"
 # The program finds the library through the site table only.
 if readelf -d "$p/bin/carrelune" | grep -q lirenot; then fail "the program links the grid loader"; fi
 grep -rqa -- "$stage" "$p" && fail "an installed file names the staging folder"
