@@ -1,8 +1,6 @@
 // Print settings at the bounds of their ranges, however absurd the page they
 // make, still give one page that reaches the queue and renders: no sum of the
 // layout overflows and no font size is refused on the way.
-#include <cups/cups.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -10,43 +8,16 @@
 
 #include "platform/files.h"
 #include "platform/printer.h"
+#include "tests/print/imprimante.h"
 #include "tests/workbench/harness.h"
 #include "workbench/parametrage.h"
 #include "workbench/plages.h"
 
 using namespace harness;
+using namespace imprimante;
 using namespace parametrage;
 
 namespace {
-
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-class Queue : public RecordingResponder {
-public:
-  std::string queue;
-  int Answer(const platform::ShownDialog& s, std::string& chosen) override {
-    if (s.kind != platform::ShownDialog::Print) return RecordingResponder::Answer(s, chosen);
-    shown.push_back(s);
-    chosen = queue;
-    return platform::mrOk;
-  }
-};
-
-int Termines(const std::string& queue, int* actifs) {
-  cups_job_t* jobs = nullptr;
-  const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
-  int termines = 0;
-  *actifs = 0;
-  for (int i = 0; i < n; ++i) {
-    if (jobs[i].state == IPP_JSTATE_COMPLETED) ++termines;
-    if (jobs[i].state < IPP_JSTATE_STOPPED) ++*actifs;
-  }
-  cupsFreeJobs(n, jobs);
-  return termines;
-}
 
 struct Cas {
   const char* nom;
@@ -58,7 +29,7 @@ class ImpressionAuxBornes : public WorkbenchTest {};
 TEST_F(ImpressionAuxBornes, EachPrintGivesOnePageThatRenders) {
   const std::string queue = Env("CARRELUNE_TEST_QUEUE"), sortie = Env("CARRELUNE_TEST_PAGE");
   ASSERT_FALSE(queue.empty()) << "run through cupsd_test.sh: it starts the print server";
-  Queue repondeur;
+  PrintResponder repondeur;
   repondeur.queue = queue;
   platform::SetDialogResponder(&repondeur);
   StartForm();
@@ -80,15 +51,17 @@ TEST_F(ImpressionAuxBornes, EachPrintGivesOnePageThatRenders) {
     PrtMargeHaute = c.marge, PrtTop_Nom_Pb = c.haut;
     ASSERT_TRUE(RamenerDansPlages().empty()) << "the case lies within the ranges";
     platform::DeleteFile(sortie);
-    int actifs = 0;
-    const int avant = Termines(queue, &actifs);
+    const EtatJobs avant = Jobs(queue);
     repondeur.shown.clear();
     platform::Dispatch([this] { form->MenuImpressionTelQuelClick(); });
     for (const auto& s : repondeur.shown) EXPECT_NE(s.kind, platform::ShownDialog::Error) << s.text;
     const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while ((Termines(queue, &actifs) == avant || actifs > 0) && std::chrono::steady_clock::now() < fin)
+    EtatJobs apres = Jobs(queue);
+    while ((apres.termines == avant.termines || apres.actifs > 0) && std::chrono::steady_clock::now() < fin) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(Termines(queue, &actifs), avant + 1) << "the job did not complete";
+      apres = Jobs(queue);
+    }
+    ASSERT_EQ(Jobs(queue).termines, avant.termines + 1) << "the job did not complete";
     const std::string ps = Contenu(sortie);
     size_t pages = 0;
     for (size_t at = ps.find("\n%%Page: "); at != std::string::npos; at = ps.find("\n%%Page: ", at + 1)) ++pages;

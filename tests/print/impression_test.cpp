@@ -18,54 +18,15 @@
 
 #include "platform/files.h"
 #include "platform/printer.h"
+#include "tests/print/imprimante.h"
 #include "tests/workbench/harness.h"
 #include "workbench/parametrage.h"
 
 using namespace harness;
+using namespace imprimante;
 using namespace parametrage;
 
 namespace {
-
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-// Answers the print dialog with a queue of its own choosing.
-class PrintResponder : public RecordingResponder {
-public:
-  std::string queue;
-  int printAnswer = platform::mrOk;
-  int Answer(const platform::ShownDialog& s, std::string& chosen) override {
-    if (s.kind != platform::ShownDialog::Print) return RecordingResponder::Answer(s, chosen);
-    shown.push_back(s);
-    chosen = queue;
-    return printAnswer;
-  }
-  int PrintDialogs() const {
-    int n = 0;
-    for (const auto& s : shown) n += s.kind == platform::ShownDialog::Print;
-    return n;
-  }
-};
-
-// The jobs the server has seen on the queue, and whether any still runs.
-struct EtatJobs {
-  int total = 0, actifs = 0, termines = 0;
-};
-
-EtatJobs Jobs(const std::string& queue) {
-  EtatJobs e;
-  cups_job_t* jobs = nullptr;
-  const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
-  for (int i = 0; i < n; ++i) {
-    ++e.total;
-    if (jobs[i].state < IPP_JSTATE_STOPPED) ++e.actifs;
-    if (jobs[i].state == IPP_JSTATE_COMPLETED) ++e.termines;
-  }
-  cupsFreeJobs(n, jobs);
-  return e;
-}
 
 // A page rasterised at the printer's 300 dots per inch.
 class Page {
