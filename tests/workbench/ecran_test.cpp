@@ -80,19 +80,7 @@ protected:
   }
   // Opens the dialog through its menu item; `agir` works in it and ends it.
   void Ouvrir(const std::function<void(TForm3&)>& agir) {
-    bool vu = false;
-    platform::SetModalFormHook([&](platform::TForm& f) {
-      auto* d = dynamic_cast<TForm3*>(&f);
-      ASSERT_NE(d, nullptr);
-      vu = true;
-      agir(*d);
-      // A failed assertion leaves `agir` early: the dialog must still end.
-      if (d->ModalResult() == platform::mrNone) d->SetModalResult(platform::mrCancel);
-    });
-    form->Menu("MenuParametres").Click();
-    platform::SetModalFormHook(nullptr);
-    Pump(10);
-    ASSERT_TRUE(vu) << "the dialog was not shown";
+    ASSERT_TRUE(OuvrirPreferences(*form, agir)) << "the dialog was not shown";
   }
   // The user types a window width in the dialog and presses Ok.
   void ChangerLargeur(int largeur) {

@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "workbench/parametrage.h"
+#include "workbench/parametrage_form.h"
 
 namespace harness {
 
@@ -318,6 +319,21 @@ void ReglagesNonEnregistrables(const TempHome& home) {
   const std::string dossier = home.Path() + "/.config/carrelune";
   if (std::system(("rm -rf '" + dossier + "'").c_str()) != 0) std::abort();
   home.WriteFile(".config/carrelune", "pas un dossier");
+}
+
+bool OuvrirPreferences(TForm1& form, const std::function<void(TForm3&)>& agir) {
+  bool vu = false;
+  platform::SetModalFormHook([&](platform::TForm& f) {
+    auto* d = dynamic_cast<TForm3*>(&f);
+    ASSERT_NE(d, nullptr);
+    vu = true;
+    agir(*d);
+    if (d->ModalResult() == platform::mrNone) d->SetModalResult(platform::mrCancel);
+  });
+  form.Menu("MenuParametres").Click();
+  platform::SetModalFormHook(nullptr);
+  Pump(10);
+  return vu;
 }
 
 }  // namespace harness

@@ -13,6 +13,8 @@
 #include "platform/dialogs.h"
 #include "workbench/tableau.h"
 
+class TForm3;
+
 namespace harness {
 
 // Answers every box: confirmations with the queued results (mrCancel when
@@ -166,6 +168,11 @@ private:
 // The control of this name among those put straight on the form's client
 // area (where the forms add their run-time controls); null when none is.
 GtkWidget* Trouver(platform::TForm& f, const std::string& nom);
+
+// Opens the preferences dialog through its menu item and runs `agir` in it,
+// which ends it; a failed assertion leaves `agir` early, so the dialog is
+// cancelled when `agir` left it open. Whether the dialog was shown.
+bool OuvrirPreferences(TForm1& form, const std::function<void(TForm3&)>& agir);
 
 // From now on no settings can be written, as with a settings folder on a
 // read-only or full disk, whoever runs the test: the folder's place is

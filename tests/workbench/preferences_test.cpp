@@ -134,17 +134,7 @@ protected:
   }
   // Opens the dialog through its menu item; `agir` works in it and ends it.
   void Ouvrir(const std::function<void(TForm3&)>& agir) {
-    bool vu = false;
-    platform::SetModalFormHook([&](platform::TForm& f) {
-      auto* d = dynamic_cast<TForm3*>(&f);
-      ASSERT_NE(d, nullptr);
-      vu = true;
-      agir(*d);
-    });
-    form->Menu("MenuParametres").Click();
-    platform::SetModalFormHook(nullptr);
-    Pump(10);
-    EXPECT_TRUE(vu) << "the dialog was not shown";
+    EXPECT_TRUE(OuvrirPreferences(*form, agir)) << "the dialog was not shown";
   }
   Repondeur repondeur;
 };
