@@ -303,23 +303,28 @@ def quit_from_menu(program, wid, spans, bar_height):
     program.wait_exit("Fichier > Quitter")
 
 
+def answer_box_then_main_window(program, box):
+    """The program's first window must be the message box `box`, titled
+    'carrelune', alone: it is answered with Return, and the main window,
+    then alone, is returned once it shows."""
+    seen = wait_for(f"the {box}", program.windows, program)
+    names = [name for _, name in seen]
+    if names != ["carrelune"]:
+        raise Failure(f"expected the {box} titled 'carrelune' alone first, saw {names}")
+    tool("xdotool", "windowfocus", "--sync", seen[0][0])
+    tool("xdotool", "key", "Return")
+
+    def main_window_alone():
+        w = program.windows()
+        return w if [n for _, n in w] == ["Carrelune"] else None
+
+    return wait_for(f"the {box} to close and the main window to show", main_window_alone, program)[0][0]
+
+
 def first_start(binary, home, config, workdir):
     program = Program(binary, home, config, workdir, "first")
     try:
-        seen = wait_for("a first window", program.windows, program)
-        names = [name for _, name in seen]
-        if names != ["carrelune"]:
-            raise Failure(f"expected the advice box titled 'carrelune' alone, saw {names}")
-        box = seen[0][0]
-        tool("xdotool", "windowfocus", "--sync", box)
-        tool("xdotool", "key", "Return")
-
-        def main_window_alone():
-            w = program.windows()
-            return w if [n for _, n in w] == ["Carrelune"] else None
-
-        wid = wait_for("the advice box to close and the main window to show",
-                       main_window_alone, program)[0][0]
+        wid = answer_box_then_main_window(program, "advice box")
         spans, bar = check_main_window(program, wid, workdir, "first")
         reg = os.path.join(config, "carrelune", "reg.xml")
         if not os.path.isfile(reg):

@@ -10,8 +10,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from demarrage import (Failure, Program, check_main_window, quit_from_menu, run_steps,  # noqa: E402
-                       tool, wait_for)
+from demarrage import (Failure, Program, answer_box_then_main_window, check_main_window,  # noqa: E402
+                       quit_from_menu, run_steps)
 
 STORE = """<?xml version="1.0" encoding="utf-8"?>
 <XMLReg>
@@ -34,19 +34,7 @@ def start_on_a_width_of_100000(binary, home, config, workdir):
         f.write(STORE)
     program = Program(binary, home, config, workdir, "width")
     try:
-        seen = wait_for("the message box", program.windows, program)
-        names = [name for _, name in seen]
-        if names != ["carrelune"]:
-            raise Failure(f"expected the message box titled 'carrelune' alone first, saw {names}")
-        box = seen[0][0]
-        tool("xdotool", "windowfocus", "--sync", box)
-        tool("xdotool", "key", "Return")
-
-        def main_window_alone():
-            w = program.windows()
-            return w if [n for _, n in w] == ["Carrelune"] else None
-
-        wid = wait_for("the box to close and the main window to show", main_window_alone, program)[0][0]
+        wid = answer_box_then_main_window(program, "message box")
         # 551 wide, 555 high, the grid where the default geometry puts it.
         spans, bar = check_main_window(program, wid, workdir, "width")
         quit_from_menu(program, wid, spans, bar)
