@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Whether a file name found in the problem's folder is one of its snapshots:
 // extension exactly ".sdqi", the name without its last seven characters
@@ -15,6 +16,10 @@ bool EstInstantane(const std::string& nom, const std::string& nomProbleme);
 // match `motif` (folders skipped).
 int32_t CompterInstantanes(const std::string& dossier, const std::string& nomProbleme,
                            const std::string& motif);
+
+// The names of the problem's snapshots as they are in `dossier` (its folder,
+// ending with "/"), a gap in their numbers included.
+std::vector<std::string> Instantanes(const std::string& dossier, const std::string& nomProbleme);
 
 // The path of snapshot n of the problem whose folder (ending with "/") is given.
 std::string NomInstantane(const std::string& dossier, const std::string& nomProbleme, int32_t n);

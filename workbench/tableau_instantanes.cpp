@@ -23,6 +23,13 @@ int32_t CompterInstantanes(const std::string& dossier, const std::string& nomPro
   return n;
 }
 
+std::vector<std::string> Instantanes(const std::string& dossier, const std::string& nomProbleme) {
+  std::vector<std::string> noms;
+  for (const platform::TSearchRec& e : platform::FindFiles(dossier, nomProbleme + "_*.*"))
+    if (!e.Directory && EstInstantane(e.Name, nomProbleme)) noms.push_back(e.Name);
+  return noms;
+}
+
 std::string NomInstantane(const std::string& dossier, const std::string& nomProbleme, int32_t n) {
   return dossier + nomProbleme + "_" + std::to_string(n) + ".sdqi";
 }
@@ -38,10 +45,9 @@ int32_t TForm1::NombreInstantanes() {
 void TForm1::RenumeroterInstantanes() {
   const std::string dossier = platform::ExtractFilePath(NomFichierDeBase);
   int32_t plusHaut = 0;
-  for (const platform::TSearchRec& e : platform::FindFiles(dossier, NomProbleme + "_*.*")) {
-    if (e.Directory || !EstInstantane(e.Name, NomProbleme)) continue;
+  for (const std::string& nom : Instantanes(dossier, NomProbleme)) {
     // The one character before ".sdqi" is the number.
-    const int32_t numero = platform::StrToInt(e.Name.substr(e.Name.size() - 6, 1));
+    const int32_t numero = platform::StrToInt(nom.substr(nom.size() - 6, 1));
     if (numero > plusHaut) plusHaut = numero;
   }
   int32_t suivant = 1;

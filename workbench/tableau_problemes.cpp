@@ -167,8 +167,7 @@ void TForm1::MenuCorrigerClick() {
   // A problem never saved has no folder, and no snapshot to delete.
   if (!NomFichierDeBase.empty()) {
     const std::string dossier = platform::ExtractFilePath(NomFichierDeBase);
-    for (const platform::TSearchRec& e : platform::FindFiles(dossier, NomProbleme + "_*.*"))
-      if (!e.Directory && EstInstantane(e.Name, NomProbleme)) platform::DeleteFile(dossier + e.Name);
+    for (const std::string& nom : Instantanes(dossier, NomProbleme)) platform::DeleteFile(dossier + nom);
   }
   for (auto& c : tabCase) {
     if (c->GetFixe()) {
@@ -199,10 +198,7 @@ void TForm1::MenuEnregSousClick() {
   const std::string ancien = NomFichierDeBase;
   const std::string ancienNom = ExtractNomProbleme(ancien);
   const std::string ancienDossier = platform::ExtractFilePath(ancien);
-  // The snapshots as they are on disk, a gap in their numbers included.
-  std::vector<std::string> instantanes;
-  for (const platform::TSearchRec& e : platform::FindFiles(ancienDossier, ancienNom + "_*.*"))
-    if (!e.Directory && EstInstantane(e.Name, ancienNom)) instantanes.push_back(e.Name);
+  const std::vector<std::string> instantanes = Instantanes(ancienDossier, ancienNom);
   const NomsDuProbleme avant;
   if (!DemanderNomFichier("")) return;
   if (NomFichierDeBase == ancien || platform::SameFile(NomFichierDeBase, ancien)) return;
@@ -232,9 +228,8 @@ void TForm1::MenuEnregSousClick() {
   }
   // A problem overwritten by the copy leaves no snapshot behind that would
   // pass for one of the copy.
-  for (const platform::TSearchRec& e : platform::FindFiles(nouveauDossier, NomProbleme + "_*.*")) {
-    if (e.Directory || !EstInstantane(e.Name, NomProbleme)) continue;
-    const std::string chemin = nouveauDossier + e.Name;
+  for (const std::string& nom : Instantanes(nouveauDossier, NomProbleme)) {
+    const std::string chemin = nouveauDossier + nom;
     if (std::find(gardes.begin(), gardes.end(), chemin) != gardes.end()) continue;
     if (!platform::DeleteFile(chemin)) echecs += "\n" + chemin;
   }
