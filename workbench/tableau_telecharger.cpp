@@ -122,13 +122,16 @@ bool AppelerBibliotheque(const std::string& lib, const std::string& texte, const
   return true;
 }
 
-// Whether a reply character, as a cell line, reads back as itself: a line
-// end would split the line, "i" and "-" are the file's own marks, and other
-// control characters are no text the user could see.
-bool CaractereEnregistrable(char c) {
+// A byte no text the user could see holds: a line end, a tab, DEL and the
+// like.
+bool Controle(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
-  return u >= 32 && u != 127 && c != 'i' && c != '-';
+  return u < 32 || u == 127;
 }
+
+// Whether a reply character, as a cell line, reads back as itself: a line
+// end would split the line, and "i" and "-" are the file's own marks.
+bool CaractereEnregistrable(char c) { return !Controle(c) && c != 'i' && c != '-'; }
 
 // The first cell of the reply whose character a problem file cannot hold;
 // -1 when there is none.
@@ -202,10 +205,8 @@ void TForm1::MenuTelechargerClick() {
   std::string nom = SupprEspaces(std::string(Resultat.data() + DebutNomPropose, fin - DebutNomPropose));
   // The name comes from the page: it may name a file, never a folder, and
   // holds no control character (it goes into the caption and the settings).
-  for (char& c : nom) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '/' || u < 32 || u == 127) c = '-';
-  }
+  for (char& c : nom)
+    if (c == '/' || Controle(c)) c = '-';
   if (!DemanderNomFichier(nom)) return;
 
   try {
