@@ -13,11 +13,11 @@
 
 namespace platform {
 
-namespace {
-
 void SetSource(cairo_t* cr, TColor c) {
   cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
 }
+
+namespace {
 
 // One Pango context per resolution for the process: layouts are cheap to make
 // from it, and text measured anywhere is measured the same way. The screen
