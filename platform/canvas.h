@@ -66,6 +66,8 @@ protected:
 
 private:
   void Extent(const std::string& text, int& w, int& h);
+  // Whether TextOut and PrepareText take the text from its stamp.
+  bool Stamped(const std::string& text) const;
   long textsDrawn_ = 0;
 };
 
