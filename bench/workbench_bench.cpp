@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "bench/fenetre_de_banc.h"
 #include "platform/dialogs.h"
 #include "tests/workbench/ntuples_ancien.h"
 #include "workbench/parametrage.h"
@@ -31,9 +32,7 @@ public:
   int Answer(const platform::ShownDialog&, std::string&) override { return platform::mrCancel; }
 };
 
-void Pomper() {
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-}
+using banc::Pomper;
 
 void ViderGrille() {
   for (auto& c : tabCase) {
@@ -240,39 +239,18 @@ int main(int argc, char** argv) {
     std::printf("workbench_bench: no display, nothing measured\n");
     return 0;
   }
-  // A home of its own, with the store a first start writes, so that the
-  // window under measure starts as on any later day.
-  char modele[] = "/tmp/carrelune-bench-XXXXXX";
-  const char* home = mkdtemp(modele);
-  if (!home) return 1;
-  setenv("HOME", home, 1);
-  setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
   Muet muet;
-  platform::SetDialogResponder(&muet);
-  delete new TForm1();
-  auto* form = new TForm1();
-  form->Show();
-  for (int i = 0; i < 500 && PremierAffichage; ++i) {
-    Pomper();
-    usleep(10000);
-  }
-  int rc = 1;
-  if (PremierAffichage) {
+  banc::FenetreDeBanc fenetre("workbench_bench", muet);
+  if (fenetre.Home().empty()) return 1;
+  if (!fenetre.Peinte()) {
     std::fprintf(stderr, "workbench_bench: the window was never painted\n");
-  } else {
-    benchmark::Initialize(&argc, argv);
-    Medianes medianes;
-    benchmark::RunSpecifiedBenchmarks(&medianes);
-    medianes.Rapport("n-tuple search, rows, empty grid (medians; reference: the search on texts)",
-                     "BM_RechercheSeule/sens:1", "BM_RechercheAncienne/sens:1");
-    benchmark::Shutdown();
-    rc = 0;
+    return 1;
   }
-  // Unsaved changes would ask before closing: there is nothing to keep.
-  ProblemeModifie = false;
-  delete form;
-  platform::SetDialogResponder(nullptr);
-  const std::string efface = "rm -rf '" + std::string(home) + "'";
-  if (std::system(efface.c_str()) != 0) std::fprintf(stderr, "workbench_bench: %s left behind\n", home);
-  return rc;
+  benchmark::Initialize(&argc, argv);
+  Medianes medianes;
+  benchmark::RunSpecifiedBenchmarks(&medianes);
+  medianes.Rapport("n-tuple search, rows, empty grid (medians; reference: the search on texts)",
+                   "BM_RechercheSeule/sens:1", "BM_RechercheAncienne/sens:1");
+  benchmark::Shutdown();
+  return 0;
 }

@@ -13,11 +13,11 @@
 
 namespace platform {
 
-namespace {
-
 void SetSource(cairo_t* cr, TColor c) {
   cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
 }
+
+namespace {
 
 // One Pango context per resolution for the process: layouts are cheap to make
 // from it, and text measured anywhere is measured the same way. The screen
@@ -188,6 +188,11 @@ constexpr size_t kStampedLength = 4;
 
 }  // namespace
 
+bool TCanvas::Stamped(const std::string& text) const {
+  // The stamps are rendered at 96 pixels per inch only.
+  return StampsText() && PixelsPerInch() == 96 && text.size() <= kStampedLength;
+}
+
 void TCanvas::Extent(const std::string& text, int& w, int& h) {
   const Measure m = Measured(PixelsPerInch(), Font, text);
   w = m.w;
@@ -207,7 +212,7 @@ int TCanvas::TextHeight(const std::string& text) {
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
-  if (StampsText() && PixelsPerInch() == 96 && text.size() <= kStampedLength) {
+  if (Stamped(text)) {
     Stamp& s = StampOf(Font, text);
     cairo_t* cr = Begin();
     if (!cr) return;
@@ -267,7 +272,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
 }
 
 void TCanvas::PrepareText(const std::string& text) {
-  if (StampsText() && PixelsPerInch() == 96 && text.size() <= kStampedLength) {
+  if (Stamped(text)) {
     StampOf(Font, text);
     return;
   }

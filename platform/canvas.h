@@ -15,6 +15,9 @@ constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clRed = 0x0000FF;
 
+// Makes the colour the source of the context's next drawings.
+void SetSource(cairo_t* cr, TColor c);
+
 struct TFont {
   std::string Name = "DejaVu Sans";
   int Size = 10;  // points, at 96 pixels per inch
@@ -63,6 +66,8 @@ protected:
 
 private:
   void Extent(const std::string& text, int& w, int& h);
+  // Whether TextOut and PrepareText take the text from its stamp.
+  bool Stamped(const std::string& text) const;
   long textsDrawn_ = 0;
 };
 

@@ -247,8 +247,7 @@ struct GraphicHost {
       if (gdk_region_rect_in(event->region, &r) == GDK_OVERLAP_RECTANGLE_OUT) continue;
       TColor blank;
       if (img->picture_.Blank(blank)) {
-        cairo_set_source_rgb(cr, (blank & 0xFF) / 255.0, ((blank >> 8) & 0xFF) / 255.0,
-                             ((blank >> 16) & 0xFF) / 255.0);
+        SetSource(cr, blank);
       } else if (img->picture_.Surface()) {
         cairo_set_source_surface(cr, img->picture_.Surface(), r.x, r.y);
       } else {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/dialogs.h"
 
@@ -177,6 +178,11 @@ struct Dests {
   Dests(const Dests&) = delete;
   Dests& operator=(const Dests&) = delete;
   cups_dest_t* Find(const std::string& name) const { return c.GetDest(name.c_str(), nullptr, n, list); }
+  // The queue the server names as the default, or "" when it names none.
+  std::string Default() const {
+    const cups_dest_t* def = c.GetDest(nullptr, nullptr, n, list);
+    return def && def->name ? def->name : "";
+  }
 };
 
 }  // namespace
@@ -307,10 +313,7 @@ std::vector<std::string> TPrinter::Printers(std::string* byDefault) {
   if (names.empty())
     throw EPrinter("Aucune imprimante n'est disponible sur le serveur d'impression « " + s.serveur.nom + " » : " +
                    s.serveur.c.LastError());
-  if (byDefault) {
-    const cups_dest_t* def = s.serveur.c.GetDest(nullptr, nullptr, d.n, d.list);
-    *byDefault = def && def->name ? def->name : "";
-  }
+  if (byDefault) *byDefault = d.Default();
   return names;
 }
 
@@ -335,17 +338,14 @@ void TPrinter::PageOfQueue() {
   const Cups& c = Lib();
   TPrinterSession& s = Session();
   const Dests& d = s.dests;
+  if (name_.empty()) name_ = d.Default();
   if (name_.empty()) {
-    const cups_dest_t* def = c.GetDest(nullptr, nullptr, d.n, d.list);
-    if (def && def->name) {
-      name_ = def->name;
-    } else {
-      std::vector<std::string> all;
-      for (int i = 0; i < d.n; ++i) all.emplace_back(d.list[i].name);
-      if (all.empty())
-        throw EPrinter("Aucune imprimante n'est disponible sur le serveur d'impression « " + s.serveur.nom + " »");
-      name_ = *std::min_element(all.begin(), all.end());
-    }
+    if (d.n == 0)
+      throw EPrinter("Aucune imprimante n'est disponible sur le serveur d'impression « " + s.serveur.nom + " »");
+    // The first queue of the list the print dialog shows.
+    name_ = std::min_element(d.list, d.list + d.n, [](const cups_dest_t& a, const cups_dest_t& b) {
+              return std::strcmp(a.name, b.name) < 0;
+            })->name;
   }
   cups_dinfo_t* info = nullptr;
   cups_dest_t* dest = s.Queue(name_, info);

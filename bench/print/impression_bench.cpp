@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/fenetre_de_banc.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "workbench/parametrage.h"
@@ -121,24 +122,14 @@ int main(int argc, char** argv) {
     std::printf("impression_bench: needs a display and cupsd_test.sh's print server, nothing measured\n");
     return 0;
   }
-  char modele[] = "/tmp/carrelune-bench-XXXXXX";
-  const char* home = mkdtemp(modele);
-  if (!home) return 1;
-  setenv("HOME", home, 1);
-  setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
   Imprimante imprimante;
   imprimante.queue = Queue();
-  platform::SetDialogResponder(&imprimante);
-  delete new TForm1();
-  auto* form = new TForm1();
-  form->Show();
-  for (int i = 0; i < 500 && PremierAffichage; ++i) {
-    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-    usleep(10000);
-  }
+  banc::FenetreDeBanc fenetre("impression_bench", imprimante);
+  const std::string& home = fenetre.Home();
+  if (home.empty()) return 1;
   // A problem as a user prints it: saved once, givens, a placed digit and
   // candidates.
-  NomFichierDeBase = std::string(home) + "/Essai.sdq";
+  NomFichierDeBase = home + "/Essai.sdq";
   NomProbleme = "Essai";
   for (int n = 0; n < 81; ++n) {
     TCase& c = *tabCase[size_t(n)];
@@ -155,10 +146,5 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
   }
-  ProblemeModifie = false;
-  delete form;
-  platform::SetDialogResponder(nullptr);
-  const std::string efface = "rm -rf '" + std::string(home) + "'";
-  if (std::system(efface.c_str()) != 0) std::fprintf(stderr, "impression_bench: %s left behind\n", home);
   return rc;
 }
