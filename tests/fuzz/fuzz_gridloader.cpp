@@ -95,9 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string r = appeler(data, size, site.titre, 399, '\0');
     verifierReponse(site, r, 399);
 
-    // Room for any name (a name is a prefix and bytes of the page): the
-    // 400-character reply must be its cut.
-    const int32_t plusHautLarge = static_cast<int32_t>(std::min<std::size_t>(size + 256, 0x7ffffff0));
+    // Room for any name (a prefix and up to two slices of the page, which may
+    // overlap), and never less than the program's own: the 400-character
+    // reply must be its cut.
+    const int32_t plusHautLarge =
+        static_cast<int32_t>(std::min<std::size_t>(std::max<std::size_t>(399, 4 * size + 512), 0x7ffffff0));
     const std::string large = appeler(data, size, site.titre, plusHautLarge, '\0');
     verifierReponse(site, large, plusHautLarge);
     const std::string texteLarge(large.c_str());
