@@ -9,13 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "platform/errors.h"
+#include "tests/commun/fichiers.h"
 
 namespace fs = std::filesystem;
 
@@ -23,36 +21,18 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 
-std::string Lire(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Ecrire(const fs::path& p, const std::string& texte) {
-  std::ofstream out(p, std::ios::binary);
-  out << texte;
-}
-
-std::vector<std::string> Noms(const fs::path& dossier) {
-  std::vector<std::string> noms;
-  for (const auto& e : fs::directory_iterator(dossier)) noms.push_back(e.path().filename());
-  std::sort(noms.begin(), noms.end());
-  return noms;
-}
+using commun::Contenu;
+using commun::Ecrire;
+using commun::Fichiers;
 
 class FichiersTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char modele[] = "/tmp/carrelune-fichiers-XXXXXX";
-    ASSERT_NE(mkdtemp(modele), nullptr);
-    dossier = modele;
     // Open to all: some tests write in it as another user.
     fs::permissions(dossier, fs::perms::all);
   }
-  void TearDown() override { fs::remove_all(dossier); }
-  fs::path dossier;
+  commun::DossierTemporaire temporaire{"carrelune-fichiers"};
+  fs::path dossier = temporaire.Chemin();
 };
 
 // Runs `corps` in a child process as the unprivileged user nobody when we
@@ -89,8 +69,8 @@ TEST_F(FichiersTest, UnFichierProtegeEnEcritureEstRefuseEtResteIntact) {
   });
   ASSERT_NE(r, 255) << "could not drop root privileges to run the permission case";
   EXPECT_EQ(r, 0);
-  EXPECT_EQ(Lire(probleme), "5i\n");
-  EXPECT_EQ(Noms(dossier), std::vector<std::string>{"a.sdq"});
+  EXPECT_EQ(Contenu(probleme), "5i\n");
+  EXPECT_EQ(Fichiers(dossier), std::vector<std::string>{"a.sdq"});
   EXPECT_EQ(fs::status(probleme).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
@@ -111,7 +91,7 @@ TEST_F(FichiersTest, UnFichierRemplaceGardeSesDroitsEtSonProprietaire) {
 
   struct stat apres;
   ASSERT_EQ(stat(probleme.c_str(), &apres), 0);
-  EXPECT_EQ(Lire(probleme), "nouveau\n");
+  EXPECT_EQ(Contenu(probleme), "nouveau\n");
   EXPECT_EQ(apres.st_mode & 07777, 0640u);
   EXPECT_EQ(apres.st_uid, autreProprietaire ? kNobody : avant.st_uid);
   EXPECT_EQ(apres.st_gid, autreProprietaire ? kNobody : avant.st_gid);
@@ -136,8 +116,8 @@ TEST_F(FichiersTest, UnLienEstEcritAuTraversEtResteUnLien) {
     platform::WriteTextFile((dossier / "a.sdq").string(), "nouveau\n");
 
     EXPECT_TRUE(fs::is_symlink(dossier / "a.sdq"));
-    EXPECT_EQ(Lire(cible), "nouveau\n");
-    EXPECT_EQ(Noms(dossier / "vrai"), std::vector<std::string>{"a.sdq"});
+    EXPECT_EQ(Contenu(cible), "nouveau\n");
+    EXPECT_EQ(Fichiers(dossier / "vrai"), std::vector<std::string>{"a.sdq"});
   }
 }
 
@@ -158,10 +138,10 @@ TEST_F(FichiersTest, LesTemporairesOubliesDuMemeFichierSontSupprimes) {
 
   platform::WriteTextFile((dossier / "a.sdq").string(), "5i\n");
 
-  EXPECT_EQ(Noms(dossier),
+  EXPECT_EQ(Fichiers(dossier),
             (std::vector<std::string>{".a.sdq.Ab-2Cd", ".a.sdq.Ab12C", ".a.sdq.Ab12Cde",
                                       ".a.sdq.dossie", ".b.sdq.Ab12Cd", "a.sdq", "a.sdq.Ab12Cd"}));
-  EXPECT_EQ(Lire(dossier / "a.sdq"), "5i\n");
+  EXPECT_EQ(Contenu(dossier / "a.sdq"), "5i\n");
 }
 
 TEST_F(FichiersTest, UneCopieVersUnFichierProtegeEchoueSansLeToucher) {
@@ -176,7 +156,7 @@ TEST_F(FichiersTest, UneCopieVersUnFichierProtegeEchoueSansLeToucher) {
   const int r = CommeUtilisateur([&] { return platform::CopyFile(de, vers) ? 1 : 0; });
   ASSERT_NE(r, 255) << "could not drop root privileges to run the permission case";
   EXPECT_EQ(r, 0);
-  EXPECT_EQ(Lire(vers), "garde\n");
+  EXPECT_EQ(Contenu(vers), "garde\n");
 }
 
 }  // namespace
