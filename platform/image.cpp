@@ -3,6 +3,8 @@
 // parent beneath the other controls.
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "platform/controls.h"
 
 namespace platform {
@@ -13,18 +15,7 @@ gboolean ImageExpose(GtkWidget* widget, GdkEventExpose* event, gpointer data) {
   cairo_t* cr = gdk_cairo_create(gtk_widget_get_window(widget));
   gdk_cairo_region(cr, event->region);
   cairo_clip(cr);
-  // An image sent to the back paints on its parent's surface, at its place
-  // there and within its own bounds.
-  int x = 0, y = 0;
-  if (!gtk_widget_get_has_window(widget)) {
-    GtkAllocation a;
-    gtk_widget_get_allocation(widget, &a);
-    x = a.x;
-    y = a.y;
-    cairo_rectangle(cr, a.x, a.y, a.width, a.height);
-    cairo_clip(cr);
-  }
-  cairo_set_source_surface(cr, pic->Surface(), x, y);
+  cairo_set_source_surface(cr, pic->Surface(), 0, 0);
   cairo_paint(cr);
   cairo_destroy(cr);
   return TRUE;
@@ -163,6 +154,50 @@ struct GraphicHost {
   }
 };
 
+// The images sent to the back of one container, painted on the window
+// their widgets share with it before the container paints its children
+// (its class handler, which runs after this one): every control then
+// stands above them. The one sent back last lies lowest.
+//
+// GtkFixed paints its children in the order they were put, and its API has
+// no way to change that order; the images' own widgets, having no window,
+// stay in the container for their place and size, and paint nothing.
+struct BackLayer {
+  std::vector<TImage*> images;  // lowest first
+
+  static constexpr const char* kKey = "platform-back-layer";
+
+  static BackLayer* Find(GtkWidget* container) {
+    return container ? static_cast<BackLayer*>(g_object_get_data(G_OBJECT(container), kKey)) : nullptr;
+  }
+
+  static BackLayer* Of(GtkWidget* container) {
+    if (BackLayer* l = Find(container)) return l;
+    auto* l = new BackLayer;
+    g_signal_connect(container, "expose-event", G_CALLBACK(&BackLayer::Expose), l);
+    g_object_set_data_full(G_OBJECT(container), kKey, l, +[](gpointer p) { delete static_cast<BackLayer*>(p); });
+    return l;
+  }
+
+  static gboolean Expose(GtkWidget*, GdkEventExpose* event, gpointer data) {
+    for (TImage* img : static_cast<BackLayer*>(data)->images) {
+      GtkWidget* w = img->Handle();
+      if (!gtk_widget_is_drawable(w) || gtk_widget_get_window(w) != event->window) continue;
+      GtkAllocation a;
+      gtk_widget_get_allocation(w, &a);
+      cairo_t* cr = gdk_cairo_create(event->window);
+      gdk_cairo_region(cr, event->region);
+      cairo_clip(cr);
+      cairo_rectangle(cr, a.x, a.y, a.width, a.height);
+      cairo_clip(cr);
+      cairo_set_source_surface(cr, img->Picture().Surface(), a.x, a.y);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+    }
+    return FALSE;
+  }
+};
+
 int TPanel::ControlCount() const {
   GList* children = gtk_container_get_children(GTK_CONTAINER(Fixed()));
   int n = int(g_list_length(children));
@@ -204,6 +239,8 @@ TImage::TImage(TPanel& parent, const std::string& name, int left, int top, int w
 
 TImage::~TImage() {
   if (w_) {
+    if (BackLayer* l = BackLayer::Find(gtk_widget_get_parent(w_)))
+      l->images.erase(std::remove(l->images.begin(), l->images.end(), this), l->images.end());
     g_signal_handlers_disconnect_matched(w_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
     g_signal_handlers_disconnect_matched(w_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &picture_);
     gtk_widget_destroy(w_);
@@ -235,18 +272,15 @@ void TImage::SetVisible(bool v) {
 
 void TImage::SendToBack() {
   GtkWidget* parent = gtk_widget_get_parent(w_);
-  if (!parent || !GTK_IS_FIXED(parent) || gtk_widget_get_realized(w_)) return;
+  if (!parent || gtk_widget_get_realized(w_)) return;
   // A window of its own would cover every control drawn on the parent's
   // surface (labels, buttons, check boxes) and take their clicks, whatever
-  // the order: the image is painted on that surface instead, first.
+  // the order: the image is painted on that surface instead, beneath them.
   gtk_widget_set_has_window(w_, FALSE);
-  GtkFixed* fixed = GTK_FIXED(parent);
-  for (GList* l = fixed->children; l; l = l->next)
-    if (static_cast<GtkFixedChild*>(l->data)->widget == w_) {
-      fixed->children = g_list_remove_link(fixed->children, l);
-      fixed->children = g_list_concat(l, fixed->children);
-      break;
-    }
+  g_signal_handlers_disconnect_by_func(w_, reinterpret_cast<gpointer>(ImageExpose), &picture_);
+  auto& images = BackLayer::Of(parent)->images;
+  images.erase(std::remove(images.begin(), images.end(), this), images.end());
+  images.insert(images.begin(), this);
   gtk_widget_queue_draw(parent);
 }
 
