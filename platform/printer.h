@@ -1,4 +1,4 @@
-// The printer of the class library: the CUPS print queues, the chosen queue's
+// The printer: the CUPS print queues, the chosen queue's
 // page in printer pixels, a canvas that records the page as PostScript, and
 // the submission of that page as one print job.
 //

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "tests/workbench/harness.h"
-#include "tests/workbench/ntuples_ancien.h"
+#include "tests/workbench/ntuples_reference.h"
 #include "workbench/parametrage.h"
 
 using namespace harness;
@@ -334,12 +334,12 @@ void GrilleAuHasard(std::mt19937& alea) {
   }
 }
 
-// The search on masks against the search on texts it replaced, on the 27
+// The search on masks against the reference search on texts, on the 27
 // regions of many random grids, both searches in the command's order. Where
 // some open cell of the region has a single candidate (the guard off), the
-// old search's hidden n-tuples holding that digit are not n-tuples and are
-// dropped from the reference; nothing else may differ.
-TEST_F(NTuplesTest, LaRechercheSurMasquesTrouveCeQueTrouvaitLAncienne) {
+// reference's hidden n-tuples holding that digit are not n-tuples and are
+// dropped from it; nothing else may differ.
+TEST_F(NTuplesTest, TheMaskSearchFindsWhatTheReferenceSearchFinds) {
   std::mt19937 alea(20261212);
   int gardeOuverte = 0, gardeFermee = 0, cachesEcartes = 0;
   for (int essai = 0; essai < 250; ++essai) {
@@ -356,18 +356,18 @@ TEST_F(NTuplesTest, LaRechercheSurMasquesTrouveCeQueTrouvaitLAncienne) {
           const std::string c = form->ChiffresNonVisiblesExcl(n);
           if (c.size() == 1) seuls += c;
         }
-        auto caches = ntuples_ancien::TrouverLesNTuples(TypeRechercheNPA, region);
+        auto caches = ntuples_reference::TrouverLesNTuples(TypeRechercheNPA, region);
         const size_t avant = caches.size();
         caches.erase(std::remove_if(caches.begin(), caches.end(),
-                                    [&](const ntuples_ancien::NTuple& t) {
+                                    [&](const ntuples_reference::NTuple& t) {
                                       for (int32_t d : t.chiffres)
                                         if (seuls.find(char('0' + d)) != std::string::npos) return true;
                                       return false;
                                     }),
                      caches.end());
         cachesEcartes += int(avant - caches.size());
-        const auto nus = ntuples_ancien::TrouverLesNTuples(TypeRechercheTSDLC, region);
-        std::vector<ntuples_ancien::NTuple> groupes = caches;
+        const auto nus = ntuples_reference::TrouverLesNTuples(TypeRechercheTSDLC, region);
+        std::vector<ntuples_reference::NTuple> groupes = caches;
         groupes.insert(groupes.end(), nus.begin(), nus.end());
 
         nbAffCoul = 0;
@@ -390,8 +390,8 @@ TEST_F(NTuplesTest, LaRechercheSurMasquesTrouveCeQueTrouvaitLAncienne) {
         std::fill(coupee.begin() + alea() % 10, coupee.end(), -1);
         for (bool nu : {false, true}) {
           TForm1::TListeCases attendu = coupee, obtenu = coupee;
-          const bool a = nu ? ntuples_ancien::ToutSeulsDansLeurCase(chiffres, attendu)
-                            : ntuples_ancien::NullePartAilleurs(chiffres, attendu);
+          const bool a = nu ? ntuples_reference::ToutSeulsDansLeurCase(chiffres, attendu)
+                            : ntuples_reference::NullePartAilleurs(chiffres, attendu);
           const bool o = nu ? form->ToutSeulsDansLeurCase(chiffres, obtenu) : form->NullePartAilleurs(chiffres, obtenu);
           EXPECT_EQ(o, a) << (nu ? "naked" : "hidden");
           EXPECT_EQ(obtenu, attendu) << (nu ? "naked" : "hidden");
@@ -407,10 +407,10 @@ TEST_F(NTuplesTest, LaRechercheSurMasquesTrouveCeQueTrouvaitLAncienne) {
 // A single candidate left in an open cell is where that digit goes: the
 // digit is not confined to the other cells. On this puzzle, after the
 // candidates, cell 61 shows 3 7 with 7 excluded (a problem file may hold
-// it so); rows 0 to 5 then place nothing in row 6. Row 6 used to colour 3
-// and 8 as a hidden pair in cells 56 and 60, whose digits in the solution
-// are 8 and 7. Its true hidden n-tuple is 1 5 7 8 9 in the other five
-// open cells.
+// it so); rows 0 to 5 then place nothing in row 6. A search that let the
+// single candidate in would colour 3 and 8 as a hidden pair in cells 56 and
+// 60, whose digits in the solution are 8 and 7. The true hidden n-tuple of
+// row 6 is 1 5 7 8 9 in the other five open cells.
 TEST_F(NTuplesTest, UnCandidatSeulNEntreDansAucunNTupleCache) {
   VerifSequentiels = false;
   Charger(".........2..4....6.7....49..29....841..3....78......2..4...6..2..783....3...9.16.");
