@@ -50,9 +50,6 @@ public:
   // is scaled to the printer, so it looks the same on every one. Font sizes
   // are points at that resolution.
   int PageWidth();
-  int PageHeight();
-  int XDPI();
-  int YDPI();
 
   // Starts recording one page; the canvas draws on it until EndDoc.
   void BeginDoc();

@@ -33,7 +33,7 @@ platform::TColor CouleurDuCode(char code) {
 }  // namespace
 
 TCase::TCase(platform::TPanel& TheOwner, int32_t X, int32_t Y, int32_t NumCase) {
-  Img_ = std::make_unique<platform::TImage>(TheOwner, "MyImage_" + std::to_string(NumCase), X, Y,
+  Img_ = std::make_unique<platform::TImage>(TheOwner, PrefixeImageCase + std::to_string(NumCase), X, Y,
                                             DimCase, DimCase, platform::ikGraphic);
   fnCase = NumCase;
   Img_->SetVisible(true);

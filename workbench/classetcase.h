@@ -17,6 +17,9 @@ constexpr char ColorTuple3 = '5';
 constexpr char ColorTuple4 = '6';
 constexpr char ColorHorsjeu = '7';
 
+// A cell's image is named this, followed by the cell's number.
+inline constexpr char PrefixeImageCase[] = "MyImage_";
+
 constexpr bool TCaseOn = true;
 constexpr bool TCaseOff = false;
 

@@ -46,6 +46,9 @@ constexpr int32_t TypeRechercheNPA = 1;
 constexpr int32_t TypeRechercheTSDLC = 2;
 constexpr int32_t limAffCoul = 4;
 
+// A cell named in a message: its row, then messACol, then its column.
+inline constexpr char messACol[] = "Col";
+
 // Messages of the file commands.
 inline constexpr char messFicNotFound[] = "Fichier non trouvé";
 inline constexpr char messPbModifie[] = "Le problème a été modifié";

@@ -1,6 +1,7 @@
 // Keyboard and mouse: the key translation table and the dispatch of keys
 // and clicks to the current cell.
-#include "platform/dialogs.h"
+#include <cstring>
+
 #include "platform/strtoint.h"
 #include "workbench/parametrage.h"
 #include "workbench/tableau.h"
@@ -86,9 +87,7 @@ bool TForm1::FormKeyDown(uint16_t Key, platform::TShiftState Shift) {
       Exclamation = false;
       if (k == IntTouche0) {
         RemettreToutesCouleurs();
-      } else if (VerifSequentiels && RechercherSiYaDesSequentiels()) {
-        platform::ShowMessage("Il reste des cases solubles séquentiellement");
-      } else {
+      } else if (!RefusSequentiel()) {
         for (auto& c : tabCase) {
           c->mettreEnSurbrillance(IntTouche0);
           c->mettreEnSurbrillance(k);
@@ -104,9 +103,9 @@ bool TForm1::FormKeyDown(uint16_t Key, platform::TShiftState Shift) {
       active.InvaliderChiffre(k);
     } else if (GererNTuples) {
       GererNTuples = false;
-      if (k == IntTouche1) NTuples(1);
-      else if (k == IntTouche2) NTuples(2);
-      else if (k == IntTouche3) NTuples(3);
+      if (k == IntTouche1) NTuples(EnLigne);
+      else if (k == IntTouche2) NTuples(EnColonne);
+      else if (k == IntTouche3) NTuples(EnSecteur);
       else RemettreToutesCouleurs();
     } else {
       if (k == IntTouche0) return false;
@@ -137,7 +136,7 @@ bool TForm1::FormKeyDown(uint16_t Key, platform::TShiftState Shift) {
 
 void TForm1::CaseMouseDown(platform::TImage& Sender, platform::TMouseButton, platform::TShiftState,
                            int32_t X, int32_t Y) {
-  const int32_t n = platform::StrToInt(Sender.Name().substr(8));
+  const int32_t n = platform::StrToInt(Sender.Name().substr(std::strlen(PrefixeImageCase)));
   if (n < 0 || n > 80) return;
   if (tabCase[size_t(n)]->GetFixe()) return;
   tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOff);
