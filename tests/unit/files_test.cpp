@@ -51,7 +51,7 @@ int CommeUtilisateur(const std::function<int()>& corps) {
   return WIFEXITED(statut) ? WEXITSTATUS(statut) : 254;
 }
 
-TEST_F(FichiersTest, UnFichierProtegeEnEcritureEstRefuseEtResteIntact) {
+TEST_F(FichiersTest, AWriteProtectedFileIsRefusedAndStaysIntact) {
   const fs::path probleme = dossier / "a.sdq";
   Ecrire(probleme, "5i\n");
   if (geteuid() == 0) {
@@ -75,7 +75,7 @@ TEST_F(FichiersTest, UnFichierProtegeEnEcritureEstRefuseEtResteIntact) {
             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
-TEST_F(FichiersTest, UnFichierRemplaceGardeSesDroitsEtSonProprietaire) {
+TEST_F(FichiersTest, AReplacedFileKeepsItsPermissionsAndOwner) {
   const fs::path probleme = dossier / "a.sdq";
   Ecrire(probleme, "ancien\n");
   ASSERT_EQ(chmod(probleme.c_str(), 0640), 0);
@@ -97,7 +97,7 @@ TEST_F(FichiersTest, UnFichierRemplaceGardeSesDroitsEtSonProprietaire) {
   EXPECT_EQ(apres.st_gid, autreProprietaire ? kNobody : avant.st_gid);
 }
 
-TEST_F(FichiersTest, UnLienEstEcritAuTraversEtResteUnLien) {
+TEST_F(FichiersTest, ALinkIsWrittenThroughAndStaysALink) {
   struct Cas {
     const char* nom;
     bool cibleExiste;
@@ -121,7 +121,7 @@ TEST_F(FichiersTest, UnLienEstEcritAuTraversEtResteUnLien) {
   }
 }
 
-TEST_F(FichiersTest, UnLienSansFinEstUneErreur) {
+TEST_F(FichiersTest, ALinkLoopIsAnError) {
   fs::create_symlink(dossier / "b", dossier / "a");
   fs::create_symlink(dossier / "a", dossier / "b");
   EXPECT_THROW(platform::WriteTextFile((dossier / "a").string(), "x"), platform::EInOutError);
@@ -129,7 +129,7 @@ TEST_F(FichiersTest, UnLienSansFinEstUneErreur) {
   EXPECT_TRUE(fs::is_symlink(dossier / "b"));
 }
 
-TEST_F(FichiersTest, LesTemporairesOubliesDuMemeFichierSontSupprimes) {
+TEST_F(FichiersTest, TemporariesLeftOfTheSameFileAreDeleted) {
   // Left by writes cut short: of a.sdq (to remove), and names to leave alone.
   for (const char* nom : {".a.sdq.Ab12Cd", ".a.sdq.zzzzzz", ".b.sdq.Ab12Cd", ".a.sdq.Ab12C",
                           ".a.sdq.Ab12Cde", "a.sdq.Ab12Cd", ".a.sdq.Ab-2Cd"})
@@ -144,7 +144,7 @@ TEST_F(FichiersTest, LesTemporairesOubliesDuMemeFichierSontSupprimes) {
   EXPECT_EQ(Contenu(dossier / "a.sdq"), "5i\n");
 }
 
-TEST_F(FichiersTest, UneCopieVersUnFichierProtegeEchoueSansLeToucher) {
+TEST_F(FichiersTest, ACopyOntoAWriteProtectedFileFailsWithoutTouchingIt) {
   const fs::path de = dossier / "a.sdq", vers = dossier / "b.sdq";
   Ecrire(de, "copie\n");
   Ecrire(vers, "garde\n");

@@ -142,7 +142,7 @@ protected:
   }
 };
 
-TEST_F(NTuplesTest, RegionsColoreesParLeMenuEtParLesTouches) {
+TEST_F(NTuplesTest, RegionsColouredByTheMenuAndByTheKeys) {
   const char* menus[4] = {nullptr, "MenuNtuplesLignes", "MenuNTuplesColonnes", "MenuNTuplesSecteurs"};
   for (const CasRegion& k : CasDeRegions()) {
     for (bool touches : {false, true}) {
@@ -166,7 +166,7 @@ TEST_F(NTuplesTest, RegionsColoreesParLeMenuEtParLesTouches) {
   }
 }
 
-TEST_F(NTuplesTest, LesCouleursSontDessinees) {
+TEST_F(NTuplesTest, TheColoursAreDrawn) {
   Charger(kLigneDuPaire);
   form->Menu("MenuNtuplesLignes").Click();
   const auto tuple1 = platform::TColor(CouleurTuple1);
@@ -188,7 +188,7 @@ TEST_F(NTuplesTest, LesCouleursSontDessinees) {
   EXPECT_FALSE(CouleurDuCandidat(6, 3, tuple1));
 }
 
-TEST_F(NTuplesTest, LaRechercheRangeLesGroupes) {
+TEST_F(NTuplesTest, TheSearchStoresTheGroups) {
   // Hidden pair alone: the hidden search stores 1 2 in cells 4 5, the naked
   // search finds nothing.
   Preparer(CasNomme("hidden pair alone"));
@@ -234,7 +234,7 @@ TEST_F(NTuplesTest, LaRechercheRangeLesGroupes) {
   EXPECT_EQ(TForm1::Dans(deuxFois, 9), -1);
 }
 
-TEST_F(NTuplesTest, SansVerifSequentielsUneCaseAUnChiffreSEnregistre) {
+TEST_F(NTuplesTest, WithoutTheSequentialCheckAOneDigitCellIsRecorded) {
   VerifSequentiels = false;
   // Row 0 leaves cell 8 the single digit 9; the user placed 1 in cell 80.
   Charger("12345678." + std::string(71, '.') + "a");
@@ -263,7 +263,7 @@ TEST_F(NTuplesTest, SansVerifSequentielsUneCaseAUnChiffreSEnregistre) {
   EXPECT_EQ(NombreEntrees(), 0);
 }
 
-TEST_F(NTuplesTest, UneCaseNonChiffreArreteLaCommandeEnCours) {
+TEST_F(NTuplesTest, ANonDigitCellStopsTheRunningCommand) {
   // "x" in cell 80: sectors 0 and 1 are rewritten, sector 2 (which sees
   // column 8) stops the command. Cell 10, all but 9 excluded, has become
   // one-digit by then: still no undo entry.
@@ -288,7 +288,7 @@ TEST_F(NTuplesTest, UneCaseNonChiffreArreteLaCommandeEnCours) {
   EXPECT_EQ(tabCase[0]->Img().Picture().Pixel(PosXPetitCurs[0], PosYPetitCurs[0] + 5), platform::clBlack);
 }
 
-TEST_F(NTuplesTest, LaGardeRefuseUneFois) {
+TEST_F(NTuplesTest, TheGuardRefusesOnce) {
   Charger("12345678." + std::string(72, '.'));
   tabCase[20]->SetAfficher("45");
   tabCase[20]->SetCouleurs("27");
@@ -411,7 +411,7 @@ TEST_F(NTuplesTest, TheMaskSearchFindsWhatTheReferenceSearchFinds) {
 // single candidate in would colour 3 and 8 as a hidden pair in cells 56 and
 // 60, whose digits in the solution are 8 and 7. The true hidden n-tuple of
 // row 6 is 1 5 7 8 9 in the other five open cells.
-TEST_F(NTuplesTest, UnCandidatSeulNEntreDansAucunNTupleCache) {
+TEST_F(NTuplesTest, ASingleCandidateEntersNoHiddenNTuple) {
   VerifSequentiels = false;
   Charger(".........2..4....6.7....49..29....841..3....78......2..4...6..2..783....3...9.16.");
   form->Menu("MenuTVP").Click();
@@ -431,7 +431,7 @@ TEST_F(NTuplesTest, UnCandidatSeulNEntreDansAucunNTupleCache) {
   EXPECT_EQ(Derniere().TypDefaire, DfrNtuples);
 }
 
-TEST_F(NTuplesTest, LaToucheEtUnAutreChiffreRemettentLesCouleurs) {
+TEST_F(NTuplesTest, TheKeyAndAnotherDigitResetTheColours) {
   for (uint16_t chiffre : {48, 222, 53, 189, 57}) {  // 0, 4, 5, 6, 9 with the default codes
     SCOPED_TRACE(chiffre);
     Charger(kLigneDuPaire);
