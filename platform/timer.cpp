@@ -1,3 +1,4 @@
+// The timer: its handler runs from the event loop, on a GLib timeout.
 #include <gtk/gtk.h>
 
 #include "platform/controls.h"
