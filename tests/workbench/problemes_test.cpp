@@ -812,6 +812,51 @@ TEST_F(Problemes, SaveAsLosesNothingWhateverTheTarget) {
   }
 }
 
+TEST_F(Problemes, TheLongestNamesAreSavedSnapshottedAndCorrected) {
+  // 252 bytes: the snapshot's name has the 255 the folder allows. 255 bytes:
+  // no snapshot name of it can exist, and the box says so.
+  for (const size_t longueur : {size_t(252), size_t(255)}) {
+    SCOPED_TRACE(longueur);
+    std::string nom;
+    while (nom.size() + 2 <= longueur - 4) nom += "\xC3\xA9";  // é: names are not cut inside a character
+    nom += std::string(longueur - 4 - nom.size(), 'x');
+    const std::string probleme = dossier + nom + ".sdq";
+    ASSERT_EQ(platform::ExtractFileName(probleme).size(), longueur);
+    ProblemeModifie = false;
+    Cliquer("MenuNouveau");
+    Saisir(0, 5);
+    responder.shown.clear();
+    responder.files = {probleme};
+    Cliquer("MenuEnregistrer");
+    EXPECT_EQ(Contenu(probleme), Probleme({"5i"}));
+    EXPECT_EQ(form->Caption(), "Sudoku : " + nom);
+
+    Saisir(1, 6);
+    Cliquer("MenuEnregistrer");
+    if (longueur == 252) {
+      EXPECT_EQ(Contenu(dossier + nom + "_1.sdqi"), Probleme({"5i", "6"}));
+      EXPECT_EQ(form->CptSdqi().Caption(), "1");
+      EXPECT_FALSE(ProblemeModifie);
+    } else {
+      const auto erreurs = DeType(ShownDialog::Error);
+      ASSERT_EQ(erreurs.size(), 1u);
+      EXPECT_NE(erreurs[0].text.find(nom + "_1.sdqi » : " + g_strerror(ENAMETOOLONG)), std::string::npos)
+          << erreurs[0].text;
+      EXPECT_EQ(form->CptSdqi().Caption(), "0");
+      EXPECT_TRUE(ProblemeModifie);
+    }
+
+    Cliquer("MenuCorriger");
+    Saisir(1, 7);
+    Cliquer("MenuEnregistrer");
+    EXPECT_EQ(Contenu(probleme), Probleme({"5i", "7i"}));
+    EXPECT_FALSE(CorrectionDemandee);
+    // Nothing is left beside it: no snapshot after the correction, no temporary.
+    EXPECT_EQ(Fichiers(dossier), std::vector<std::string>{nom + ".sdq"});
+    platform::DeleteFile(probleme);
+  }
+}
+
 TEST_F(Problemes, CommentGoesIntoTheSavedFileUnderTheCellsOnDisk) {
   const std::vector<std::string> deux = {"Un", "Deux"};
   const std::vector<std::string> vide;
