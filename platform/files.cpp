@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -326,20 +327,53 @@ StagedFile::~StagedFile() {
   if (!temp_.empty()) unlink(temp_.c_str());
 }
 
-void StagedFile::Commit() {
-  if (rename(temp_.c_str(), target_.c_str()) != 0) {
-    const int err = errno;
-    throw EInOutError("Impossible d'écrire le fichier « " + path_ + " » : " + Raison(err));
-  }
-  temp_.clear();
-  // The rename must reach the disk too, or a crash could bring the old file back.
-  const std::string folder = ExtractFilePath(target_);
+namespace {
+
+// A rename reaches the disk only once its folder is flushed, or a crash
+// could bring the old file back.
+void ViderDossier(const std::string& folder) {
   const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     fsync(dir);
     close(dir);
   }
-  DeleteStaleTemporaries(folder, {ExtractFileName(target_)});
+}
+
+}  // namespace
+
+bool StagedFile::Renommer(std::string& erreur) {
+  if (rename(temp_.c_str(), target_.c_str()) != 0) {
+    erreur = "Impossible d'écrire le fichier « " + path_ + " » : " + Raison(errno);
+    return false;
+  }
+  temp_.clear();
+  return true;
+}
+
+void StagedFile::Commit() {
+  std::vector<StagedFile*> un = {this};
+  CommitAll(un);
+}
+
+void CommitAll(const std::vector<StagedFile*>& files) {
+  // The renames right one after the other, so that a kill finds them all
+  // done or none of them but for the blink of an eye; then the folders.
+  std::string erreur;
+  std::vector<const StagedFile*> poses;
+  for (StagedFile* f : files) {
+    if (f->Committed()) continue;
+    if (!f->Renommer(erreur)) break;
+    poses.push_back(f);
+  }
+  std::vector<std::string> folders;
+  for (const StagedFile* f : poses) {
+    const std::string folder = ExtractFilePath(f->target_);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+  }
+  for (const std::string& folder : folders) ViderDossier(folder);
+  for (const StagedFile* f : poses)
+    DeleteStaleTemporaries(ExtractFilePath(f->target_), {ExtractFileName(f->target_)});
+  if (!erreur.empty()) throw EInOutError(erreur);
 }
 
 void WriteTextFile(const std::string& path, const std::string& text) { StagedFile(path, text).Commit(); }

@@ -65,10 +65,20 @@ public:
   // was cut short are removed (DeleteStaleTemporaries).
   void Commit();
   const std::string& Path() const { return path_; }
+  // Whether it has been put in place.
+  bool Committed() const { return temp_.empty(); }
 
 private:
+  friend void CommitAll(const std::vector<StagedFile*>& files);
+  bool Renommer(std::string& erreur);
   std::string path_, target_, temp_;
 };
+
+// Commits the staged files in their order as Commit does, all the renames
+// first and then their folders flushed, so that a kill leaves them all in
+// place or none, but for the shortest of moments. A rename that fails stops
+// there and throws EInOutError naming its file: those before it are in place.
+void CommitAll(const std::vector<StagedFile*>& files);
 
 // Makes `text` the whole content of the file `path`, through a StagedFile,
 // so that a write that fails leaves the old file as it was and no

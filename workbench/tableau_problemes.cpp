@@ -280,21 +280,24 @@ void TForm1::MenuEnregSousClick() {
 
   // Put in place, the problem file last, so that the copy is a problem only
   // once all of it is there.
-  std::vector<std::string> enPlace, perdus;
+  std::vector<std::string> perdus;
+  for (const std::string& chemin : enTrop)
+    if (platform::DeleteFile(chemin)) perdus.push_back(chemin);
+  std::vector<platform::StagedFile*> ordre;
+  std::vector<bool> remplace;
+  for (platform::StagedFile& f : ecrites) {
+    ordre.push_back(&f);
+    remplace.push_back(platform::FileExists(f.Path()));
+  }
   try {
-    for (size_t i = 0; i + 1 < ecrites.size(); ++i) {
-      const bool remplace = platform::FileExists(ecrites[i].Path());
-      ecrites[i].Commit();
-      enPlace.push_back(ecrites[i].Path());
-      if (remplace) perdus.push_back(ecrites[i].Path());
-    }
-    for (const std::string& chemin : enTrop)
-      if (platform::DeleteFile(chemin)) perdus.push_back(chemin);
-    ecrites.back().Commit();
+    platform::CommitAll(ordre);
   } catch (const platform::EInOutError& e) {
     std::vector<std::string> restees;
-    for (const std::string& chemin : enPlace)
-      if (!platform::DeleteFile(chemin)) restees.push_back(chemin);
+    for (size_t i = 0; i < ecrites.size(); ++i) {
+      if (!ecrites[i].Committed()) continue;
+      if (remplace[i]) perdus.push_back(ecrites[i].Path());
+      if (!platform::DeleteFile(ecrites[i].Path())) restees.push_back(ecrites[i].Path());
+    }
     ecrites.clear();
     avant.Restaurer(*this);
     std::string message = "Le problème n'a pas pu être copié sous « " + nouveau + " » :\n" + e.what() +

@@ -241,6 +241,36 @@ TEST_F(FichiersTest, UnFichierPrepareNeRemplaceLAncienQuAuCommit) {
   EXPECT_EQ(Lire(f), "nouveau\n");
 }
 
+TEST_F(FichiersTest, DesFichiersPreparesSontMisEnPlaceDansLOrdreJusquAuPremierEchec) {
+  Ecrire(dossier / "b", "ancien b\n");
+  std::vector<platform::StagedFile> f;
+  for (const char* nom : {"a", "b", "c", "d"}) f.emplace_back((dossier / nom).string(), std::string(nom) + "\n");
+  // Nothing is in place before the commit.
+  EXPECT_EQ(Lire(dossier / "b"), "ancien b\n");
+  EXPECT_FALSE(fs::exists(dossier / "a"));
+  // The hidden file of c is gone (another program, a disk error): its rename fails.
+  std::vector<std::string> avant;
+  for (const std::string& n : Noms(dossier))
+    if (n.rfind(".c.", 0) == 0) avant.push_back(n);
+  ASSERT_EQ(avant.size(), 1u);
+  fs::remove(dossier / avant[0]);
+
+  std::vector<platform::StagedFile*> ordre;
+  for (auto& x : f) ordre.push_back(&x);
+  try {
+    platform::CommitAll(ordre);
+    ADD_FAILURE() << "no error";
+  } catch (const platform::EInOutError& e) {
+    EXPECT_NE(std::string(e.what()).find((dossier / "c").string()), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(f[0].Committed() && f[1].Committed());
+  EXPECT_FALSE(f[2].Committed() || f[3].Committed());
+  EXPECT_EQ(Lire(dossier / "a"), "a\n");
+  EXPECT_EQ(Lire(dossier / "b"), "b\n");
+  f.clear();  // d, never put in place, leaves nothing
+  EXPECT_EQ(Noms(dossier), (std::vector<std::string>{"a", "b"}));
+}
+
 TEST_F(FichiersTest, UneCopieVersUnFichierProtegeEchoueSansLeToucher) {
   const fs::path de = dossier / "a.sdq", vers = dossier / "b.sdq";
   Ecrire(de, "copie\n");
