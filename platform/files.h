@@ -51,7 +51,10 @@ std::string ReadFileBytes(const std::string& path);
 // file the user may not write is refused, not replaced; a replaced file
 // keeps its permissions, and its owner and group where the system allows. A
 // link, even one to a file not there yet, is written through and stays a
-// link. Both steps throw EInOutError naming the file.
+// link. Both steps throw EInOutError naming the file. The hidden file is
+// named "." + the file's name + "." + six letters or digits, that name cut
+// short (at a character's start) where the folder would not allow it whole:
+// every name the folder allows can be written.
 class StagedFile {
 public:
   StagedFile(const std::string& path, const std::string& text);
@@ -87,8 +90,8 @@ void WriteTextFile(const std::string& path, const std::string& text);
 
 // Removes the hidden temporary files that writes of the files `names` of
 // `folder` left when they were cut short: regular files of the writers' own
-// naming, old enough that no write can still be under way (a few minutes).
-// Any name the folder allows has such a file, however long.
+// naming (StagedFile), old enough that no write can still be under way (a
+// few minutes).
 void DeleteStaleTemporaries(const std::string& folder, const std::vector<std::string>& names);
 
 // Copies a file whole, replacing `to` as WriteTextFile does; false when it
