@@ -812,6 +812,49 @@ TEST_F(Problemes, SaveAsLosesNothingWhateverTheTarget) {
   }
 }
 
+TEST_F(Problemes, SaveAsWhoseCopyCannotBePutInPlaceTakesItBackAndSaysWhatIsLost) {
+  const std::string p = home.Path() + "/p/", q = home.Path() + "/q/";
+  Ecrire(p + "x.sdq", Probleme({"5i"}));
+  for (const char* f : {"x_1.sdqi", "x_2.sdqi", "x_3.sdqi"}) Ecrire(p + f, "x\n");
+  Ecrire(q + "q.sdq", Probleme({"9i"}));
+  for (const char* f : {"q_1.sdqi", "q_2.sdqi", "q_3.sdqi", "q_4.sdqi"}) Ecrire(q + f, "q\n");
+  Ouvrir(p + "x.sdq");
+  // Once every copy is written, the hidden file of the second one is lost
+  // (a disk error, another program): the first is put in place, not the second.
+  std::vector<std::string> ordre;
+  AvantCopieEnregSous = [&](const std::string& vers) {
+    ordre.push_back(vers);
+    if (ordre.size() < 4) return;
+    for (const std::string& n : Fichiers(q))
+      if (n.rfind("." + platform::ExtractFileName(ordre[1]) + ".", 0) == 0) platform::DeleteFile(q + n);
+  };
+  responder.shown.clear();
+  responder.answers = {mrYes, mrYes};
+  responder.files = {q + "q.sdq"};
+  Cliquer("MenuEnregSous");
+  AvantCopieEnregSous = nullptr;
+  ASSERT_EQ(ordre.size(), 4u);
+  EXPECT_EQ(ordre[3], q + "q.sdq");  // the problem file last
+
+  // The old problem is whole; of q, the snapshot replaced by the first copy
+  // and the one beyond the copies are gone, and the box names them.
+  EXPECT_EQ(Fichiers(p), (std::vector<std::string>{"x.sdq", "x_1.sdqi", "x_2.sdqi", "x_3.sdqi"}));
+  std::vector<std::string> resteQ = {"q.sdq", "q_1.sdqi", "q_2.sdqi", "q_3.sdqi"};
+  resteQ.erase(std::find(resteQ.begin(), resteQ.end(), platform::ExtractFileName(ordre[0])));
+  EXPECT_EQ(Fichiers(q), resteQ);
+  EXPECT_EQ(Contenu(q + "q.sdq"), Probleme({"9i"}));
+  const auto erreurs = DeType(ShownDialog::Error);
+  ASSERT_EQ(erreurs.size(), 1u);
+  const std::string& texte = erreurs[0].text;
+  EXPECT_NE(texte.find("Impossible d'écrire le fichier « " + ordre[1] + " »"), std::string::npos) << texte;
+  EXPECT_NE(texte.find("Le problème reste « x »"), std::string::npos) << texte;
+  EXPECT_NE(texte.find("sont perdus :"), std::string::npos) << texte;
+  EXPECT_NE(texte.find("\n" + ordre[0]), std::string::npos) << texte;
+  EXPECT_NE(texte.find("\n" + q + "q_4.sdqi"), std::string::npos) << texte;
+  EXPECT_EQ(form->Caption(), "Sudoku : x");
+  EXPECT_EQ(NomFichierDeBase, p + "x.sdq");
+}
+
 TEST_F(Problemes, TheLongestNamesAreSavedSnapshottedAndCorrected) {
   // 252 bytes: the snapshot's name has the 255 the folder allows. 255 bytes:
   // no snapshot name of it can exist, and the box says so.
