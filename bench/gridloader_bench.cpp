@@ -74,7 +74,9 @@ std::string faire(const Sorte& s, std::size_t taille) {
   return {};
 }
 
-std::string cle(const Sorte& s, std::size_t taille) { return std::string(s.nom) + "/" + std::to_string(taille >> 10) + "k"; }
+std::string cle(const Sorte& s, std::size_t taille) {
+  return std::string(s.nom) + "/" + std::to_string(taille >> 10) + "k";
+}
 
 // The page of the benchmark that runs, kept for the next one, which times
 // the other side of the same page.
