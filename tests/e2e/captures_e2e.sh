@@ -64,4 +64,4 @@ if [ "$faults" -gt 0 ]; then
   echo "Run scripts/captures, look at the pictures and commit them (and the manual's sizes)."
   exit 1
 fi
-echo "PASSED: $(ls "$images"/*.png | wc -l) screenshots match the program"
+echo "PASSED: the screenshots match the program"
