@@ -1,0 +1,34 @@
+# Run by `cmake --install` before anything is installed: notes, in
+# CARRELUNE_DOSSIERS_CREES, each folder of the prefix that the install is
+# about to create, so that the uninstall (desinstaller.cmake) removes those
+# folders and no folder that was there before. A later install adds to the
+# note; a staged install (DESTDIR) notes nothing, a package keeps its own list.
+#
+# Set by the install code that includes this file: CARRELUNE_DOSSIERS_CREES,
+# CARRELUNE_DESTINATIONS (the folders installed into, relative to the prefix
+# or absolute).
+if(NOT "$ENV{DESTDIR}" STREQUAL "")
+  return()
+endif()
+set(notes)
+if(EXISTS "${CARRELUNE_DOSSIERS_CREES}")
+  file(STRINGS "${CARRELUNE_DOSSIERS_CREES}" notes)
+endif()
+foreach(d ${CARRELUNE_DESTINATIONS})
+  if(NOT IS_ABSOLUTE "${d}")
+    set(d "${CMAKE_INSTALL_PREFIX}/${d}")
+  endif()
+  # The folder and each of its parents that does not exist yet.
+  while(NOT IS_DIRECTORY "${d}")
+    list(APPEND notes "${d}")
+    get_filename_component(parent "${d}" DIRECTORY)
+    if(parent STREQUAL d)
+      break()
+    endif()
+    set(d "${parent}")
+  endwhile()
+endforeach()
+list(REMOVE_DUPLICATES notes)
+string(REPLACE ";" "\n" texte "${notes}")
+file(WRITE "${CARRELUNE_DOSSIERS_CREES}.tmp" "${texte}\n")
+file(RENAME "${CARRELUNE_DOSSIERS_CREES}.tmp" "${CARRELUNE_DOSSIERS_CREES}")
