@@ -7,13 +7,16 @@
 # describes nothing else goes whole: what was generated there is ours.
 #
 # Set on the command line: MANIFESTE, DOSSIERS_CREES.
+cmake_minimum_required(VERSION 3.22)
 if(NOT EXISTS "${MANIFESTE}")
   message(FATAL_ERROR "Nothing to uninstall: ${MANIFESTE} does not exist (no install from this build).")
 endif()
-file(STRINGS "${MANIFESTE}" fichiers)
+file(STRINGS "${MANIFESTE}" fichiers ENCODING UTF-8)
 set(crees)
+set(prefixe)
 if(EXISTS "${DOSSIERS_CREES}")
-  file(STRINGS "${DOSSIERS_CREES}" crees)
+  file(STRINGS "${DOSSIERS_CREES}" crees ENCODING UTF-8)
+  list(POP_FRONT crees prefixe)
 endif()
 
 set(echecs)
@@ -98,7 +101,7 @@ while(n GREATER 0)
 endwhile()
 # Folders still holding files of others stay, and so does their note.
 if(restent)
-  string(REPLACE ";" "\n" texte "${restent}")
+  string(REPLACE ";" "\n" texte "${prefixe};${restent}")
   file(WRITE "${DOSSIERS_CREES}" "${texte}\n")
 else()
   file(REMOVE "${DOSSIERS_CREES}")
