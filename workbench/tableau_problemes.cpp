@@ -110,6 +110,7 @@ bool TForm1::Enregistrer() {
     if (!CntlCasesOntUnSeulChiffre()) return false;
     if (!CntlPasDoublonsChiffres()) return false;
     const NomsDuProbleme avant;
+    const bool correction = !NomFichierDeBase.empty();
     if (NomFichierDeBase.empty() && !DemanderNomFichier("")) return false;
     std::array<bool, 81> fixes;
     for (size_t n = 0; n < 81; ++n) {
@@ -131,7 +132,8 @@ bool TForm1::Enregistrer() {
       avant.Restaurer(*this);
       throw;
     }
-    CptSdqi().SetCaption("0");
+    if (correction) SupprimerInstantanesCorriges();
+    CptSdqi().SetCaption(std::to_string(NombreInstantanes()));
     return true;
   }
   int32_t c = NombreInstantanes();
@@ -158,17 +160,28 @@ bool TForm1::Enregistrer() {
   return true;
 }
 
+void TForm1::SupprimerInstantanesCorriges() {
+  const std::string dossier = platform::ExtractFilePath(NomFichierDeBase);
+  std::string restes;
+  for (const std::string& nom : Instantanes(dossier, NomProbleme))
+    if (!platform::DeleteFile(dossier + nom)) restes += "\n" + dossier + nom;
+  // The problem file is written: the save stands, but a snapshot left
+  // behind would be taken for one of the corrected problem.
+  if (!restes.empty())
+    platform::ShowException("Ces instantanés ne correspondent plus au problème corrigé et n'ont pas pu être "
+                            "supprimés :" + restes);
+}
+
 void TForm1::MenuEnregistrerClick() {
   if (Enregistrer() && FermetureDemandee) Close();
 }
 
 void TForm1::MenuCorrigerClick() {
+  // The former givens are open cells now: a second run would take them for
+  // the user's digits and empty the whole grid.
+  if (CorrectionDemandee) return;
+  if (!QuestionSauvegarde()) return;
   CorrectionDemandee = true;
-  // A problem never saved has no folder, and no snapshot to delete.
-  if (!NomFichierDeBase.empty()) {
-    const std::string dossier = platform::ExtractFilePath(NomFichierDeBase);
-    for (const std::string& nom : Instantanes(dossier, NomProbleme)) platform::DeleteFile(dossier + nom);
-  }
   for (auto& c : tabCase) {
     if (c->GetFixe()) {
       c->SetFixe(false);
@@ -184,7 +197,8 @@ void TForm1::MenuCorrigerClick() {
   ProblemeModifie = false;
   NomFichierATraiter = NomFichierDeBase;
   ActiverMenusProbleme(false);
-  CptSdqi().SetCaption("0");
+  // The snapshots stay, and stay counted, until the corrected problem is
+  // written: a correction never saved must not cost them.
 }
 
 void TForm1::MenuEnregSousClick() {

@@ -330,27 +330,33 @@ TEST_F(Problemes, SavesOfASavedProblemAddSnapshotsUpToNine) {
   EXPECT_TRUE(ProblemeModifie);
 }
 
-TEST_F(Problemes, CorrectDeletesTheSnapshotsAndTheNextSaveRewritesTheProblem) {
+TEST_F(Problemes, CorrectOpensTheGivensAndTheSaveThatRewritesTheProblemDeletesItsSnapshots) {
   Ecrire(dossier + "c.sdq", Probleme({"5i", "", "6i"}, "Garde-moi\r\n\n"));
   for (const char* f : {"c_1.sdqi", "c_2.sdqi", "c_10.sdqi", "c_1.SDQI"}) Ecrire(dossier + f, "");
   Ouvrir(dossier + "c.sdq");
   Saisir(1, 7);
   Saisir(3, 1), Saisir(3, 2);
   tabCase[4]->SetIgnorer("9");
+  ProblemeModifie = false;
+  responder.shown.clear();
   Cliquer("MenuCorriger");
-  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"c.sdq", "c_1.SDQI", "c_10.sdqi"}));
+  EXPECT_TRUE(responder.shown.empty());
+  // Not yet: a correction never saved must cost nothing.
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"c.sdq", "c_1.SDQI", "c_1.sdqi", "c_10.sdqi", "c_2.sdqi"}));
+  EXPECT_EQ(form->CptSdqi().Caption(), "2");
   EXPECT_EQ(tabCase[0]->GetAfficher(), "5");
   EXPECT_FALSE(tabCase[0]->GetFixe());
   EXPECT_EQ(tabCase[1]->GetAfficher(), "");
   EXPECT_EQ(tabCase[3]->GetAfficher(), "");
   EXPECT_EQ(tabCase[4]->GetIgnorer(), "");
   EXPECT_TRUE(MenusProblemeInactifs(*form));
-  EXPECT_EQ(form->CptSdqi().Caption(), "0");
+  EXPECT_TRUE(CorrectionDemandee);
   EXPECT_FALSE(ProblemeModifie);
   EXPECT_EQ(nbADefaire, 0);
   EXPECT_EQ(ADefaire[0].TypDefaire, parametrage::DfrRien);
 
-  // A former given changed, a new digit placed: the next save makes givens of them.
+  // A former given changed, a new digit placed: the next save makes givens
+  // of them, and the snapshots, which no longer fit, go with that save.
   tabCase[2]->DelChar('6');
   Saisir(2, 8);
   Saisir(9, 3);
@@ -361,6 +367,7 @@ TEST_F(Problemes, CorrectDeletesTheSnapshotsAndTheNextSaveRewritesTheProblem) {
   lignes.resize(9);
   lignes.push_back("3i");
   EXPECT_EQ(Contenu(dossier + "c.sdq"), Probleme(lignes, "Garde-moi\r\n\n"));
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"c.sdq", "c_1.SDQI", "c_10.sdqi"}));
   EXPECT_TRUE(MenusProblemeActifs(*form));
   EXPECT_FALSE(CorrectionDemandee);
   EXPECT_EQ(form->CptSdqi().Caption(), "0");
@@ -368,6 +375,83 @@ TEST_F(Problemes, CorrectDeletesTheSnapshotsAndTheNextSaveRewritesTheProblem) {
   Saisir(1, 1);
   Cliquer("MenuEnregistrer");
   EXPECT_TRUE(platform::FileExists(dossier + "c_1.sdqi"));
+}
+
+TEST_F(Problemes, CorrectWithUnsavedChangesAsksTheSaveQuestionFirst) {
+  const std::string probleme = Probleme({"5i", "", "6i"});
+  const struct {
+    const char* nom;
+    int reponse;
+    bool corrige;
+    std::vector<std::string> fichiers;
+  } cas[] = {
+      {"Annuler", mrCancel, false, {"c.sdq", "c_1.sdqi", "c_2.sdqi"}},
+      {"Non", mrNo, true, {"c.sdq", "c_1.sdqi", "c_2.sdqi"}},
+      // The changes are kept as a snapshot before the correction starts.
+      {"Oui", mrYes, true, {"c.sdq", "c_1.sdqi", "c_2.sdqi", "c_3.sdqi"}},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    platform::DeleteFile(dossier + "c_3.sdqi");
+    Ecrire(dossier + "c.sdq", probleme);
+    for (const char* f : {"c_1.sdqi", "c_2.sdqi"}) Ecrire(dossier + f, "5i\n");
+    ProblemeModifie = false;
+    Ouvrir(dossier + "c.sdq");
+    Saisir(1, 7);
+    responder.shown.clear();
+    responder.answers = {c.reponse};
+    Cliquer("MenuCorriger");
+    const auto questions = DeType(ShownDialog::Confirmation);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].title, "Le problème a été modifié");
+    EXPECT_EQ(questions[0].text, "Voulez-vous enregistrer les modifications ?");
+    EXPECT_EQ(questions[0].buttons, (std::vector<std::string>{"Oui", "Non", "Annuler"}));
+    EXPECT_EQ(Fichiers(dossier), c.fichiers);
+    EXPECT_EQ(Contenu(dossier + "c.sdq"), probleme);
+    if (c.reponse == mrYes) {
+      EXPECT_EQ(Contenu(dossier + "c_3.sdqi"), Probleme({"5i", "7", "6i"}));
+    }
+    EXPECT_EQ(form->Caption(), "Sudoku : c");
+    EXPECT_EQ(NomFichierDeBase, dossier + "c.sdq");
+    EXPECT_EQ(CorrectionDemandee, c.corrige);
+    EXPECT_EQ(tabCase[0]->GetFixe(), !c.corrige);
+    EXPECT_EQ(tabCase[1]->GetAfficher(), c.corrige ? "" : "7");
+    EXPECT_EQ(ProblemeModifie, !c.corrige);
+    EXPECT_EQ(MenusProblemeActifs(*form), !c.corrige);
+  }
+
+  // A correction left unsaved costs nothing: the problem and its snapshots
+  // are still there when another grid takes its place.
+  Saisir(0, 4);
+  responder.answers = {mrNo};
+  Cliquer("MenuNouveau");
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"c.sdq", "c_1.sdqi", "c_2.sdqi", "c_3.sdqi"}));
+  EXPECT_EQ(Contenu(dossier + "c.sdq"), probleme);
+  EXPECT_FALSE(CorrectionDemandee);
+}
+
+TEST_F(Problemes, CorrectTwiceKeepsTheGivens) {
+  std::vector<std::string> lignes;
+  for (size_t n = 0; n < 81; ++n) lignes.push_back(Trente[n] == '.' ? "" : std::string(1, Trente[n]) + "i");
+  Ecrire(dossier + "t.sdq", Probleme(lignes));
+  Ouvrir(dossier + "t.sdq");
+  Cliquer("MenuCorriger");
+  ASSERT_FALSE(tabCase[0]->GetFixe()) << "the givens are open cells now";
+  Saisir(2, 4);
+  responder.shown.clear();
+  Cliquer("MenuCorriger");
+  EXPECT_TRUE(responder.shown.empty());
+  EXPECT_TRUE(CorrectionDemandee);
+  EXPECT_TRUE(ProblemeModifie);
+  std::string attendu = Trente;
+  attendu[2] = '4';
+  EXPECT_EQ(GridOf(), attendu);
+  for (const auto& c : tabCase) EXPECT_FALSE(c->GetFixe());
+
+  Cliquer("MenuEnregistrer");
+  lignes[2] = "4i";
+  EXPECT_EQ(Contenu(dossier + "t.sdq"), Probleme(lignes));
+  for (size_t n = 0; n < 81; ++n) EXPECT_EQ(tabCase[n]->GetFixe(), attendu[n] != '.') << n;
 }
 
 TEST_F(Problemes, AWriteThatFailsLeavesTheOldFileWhole) {
