@@ -281,6 +281,13 @@ bool TForm1::DemanderNomFichier(const std::string& Proposition) {
   SD1.DefaultExt = ".sdq";
   SD1.Title = "Enregistrer la grille sous :";
   SD1.InitialDir = DossierProblemesParDefaut();
+  // The folder the problems are said to live in is made on first need. When
+  // it cannot be, the user is told, and can still save elsewhere.
+  try {
+    platform::CreateDirectories(SD1.InitialDir);
+  } catch (const platform::EInOutError& e) {
+    platform::ShowException(e.what());
+  }
   // The dialog always starts in the default folder: no earlier choice is proposed.
   SD1.FileName = Proposition;
   for (;;) {

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -277,6 +278,45 @@ TEST_F(Problemes, FirstSaveMakesTheDigitsGivensAndWritesTheProblem) {
   EXPECT_TRUE(MenusProblemeActifs(*form));
   EXPECT_FALSE(ProblemeModifie);
   EXPECT_EQ(CaseActive, 2);
+}
+
+TEST_F(Problemes, TheFirstSaveMakesTheProblemFolderOrSaysItCannot) {
+  const std::string documents = home.Path() + "/Documents";
+  for (const std::string& d : {dossier, documents + "/Sudokus/", documents + "/"}) ASSERT_EQ(rmdir(d.c_str()), 0) << d;
+  // The user's own default mode: group members may write, as this umask says.
+  const mode_t masque = umask(002);
+  Saisir(0, 1);
+  responder.files = {dossier + "premier"};
+  Cliquer("MenuEnregistrer");
+  umask(masque);
+  ASSERT_EQ(DeType(ShownDialog::SaveFile).size(), 1u);
+  EXPECT_EQ(DeType(ShownDialog::SaveFile)[0].initialDir, dossier);
+  EXPECT_TRUE(DeType(ShownDialog::Error).empty());
+  for (const std::string& d : {documents, documents + "/Sudokus", dossier}) {
+    struct stat st;
+    ASSERT_EQ(stat(d.c_str(), &st), 0) << d;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << d;
+    EXPECT_EQ(st.st_mode & 07777, 0775u) << d;
+  }
+  EXPECT_EQ(Contenu(dossier + "premier.sdq"), Probleme({"1i"}));
+
+  // A file where the documents folder should be: the user is told, and can
+  // still save elsewhere.
+  ProblemeModifie = false;
+  Cliquer("MenuNouveau");
+  ASSERT_EQ(system(("rm -r '" + documents + "'").c_str()), 0);
+  Ecrire(documents, "pas un dossier");
+  Saisir(0, 2);
+  responder.shown.clear();
+  responder.files = {home.Path() + "/ailleurs.sdq"};
+  Cliquer("MenuEnregistrer");
+  const auto erreurs = DeType(ShownDialog::Error);
+  ASSERT_EQ(erreurs.size(), 1u);
+  EXPECT_NE(erreurs[0].text.find("Impossible de créer le dossier « " + dossier + " »"), std::string::npos)
+      << erreurs[0].text;
+  EXPECT_EQ(DeType(ShownDialog::SaveFile).size(), 1u);
+  EXPECT_EQ(Contenu(home.Path() + "/ailleurs.sdq"), Probleme({"2i"}));
+  EXPECT_EQ(form->Caption(), "Sudoku : ailleurs");
 }
 
 TEST_F(Problemes, SaveDialogOnAnExistingFileAsksAndNoShowsTheDialogAgain) {
