@@ -497,6 +497,7 @@ TEST_F(Problemes, CorrectTwiceKeepsTheGivens) {
 TEST_F(Problemes, AWriteThatFailsLeavesTheOldFileWhole) {
   const std::string ancien = Probleme({"5i", "", "6i"}, "Commentaire\r\n\n");
   Ecrire(dossier + "e.sdq", ancien);
+  Ecrire(dossier + "e_1.sdqi", "5i\n");
   Ouvrir(dossier + "e.sdq");
   Cliquer("MenuCorriger");
   Saisir(1, 4);
@@ -516,7 +517,8 @@ TEST_F(Problemes, AWriteThatFailsLeavesTheOldFileWhole) {
   EXPECT_NE(erreurs[0].text.find("Impossible d'écrire le fichier « " + dossier + "e.sdq »"), std::string::npos)
       << erreurs[0].text;
   EXPECT_EQ(Contenu(dossier + "e.sdq"), ancien);
-  EXPECT_EQ(Fichiers(dossier), std::vector<std::string>{"e.sdq"});  // no temporary file left
+  // No temporary file left, and the snapshot kept: the problem was not rewritten.
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"e.sdq", "e_1.sdqi"}));
   EXPECT_TRUE(CorrectionDemandee);
   EXPECT_FALSE(tabCase[0]->GetFixe());  // still under correction
   EXPECT_TRUE(ProblemeModifie);
@@ -524,6 +526,7 @@ TEST_F(Problemes, AWriteThatFailsLeavesTheOldFileWhole) {
 
   Cliquer("MenuEnregistrer");
   EXPECT_EQ(Contenu(dossier + "e.sdq"), Probleme({"5i", "4i", "6i"}, "Commentaire\r\n\n"));
+  EXPECT_EQ(Fichiers(dossier), std::vector<std::string>{"e.sdq"});
 }
 
 TEST_F(Problemes, CloseAnsweredOuiWaitsForASaveThatWritesAFile) {
@@ -836,4 +839,33 @@ TEST(TextesProbleme, SupprEspacesAndExtractNomProbleme) {
   const std::pair<const char*, const char*> noms[] = {
       {"/home/u/grille12.sdq", "grille12"}, {"/x/a.b.sdq", "a.b"}, {"/x.d/sans", "sans"}, {"grille.sdqi", "grille"}};
   for (const auto& [chemin, attendu] : noms) EXPECT_EQ(TForm1::ExtractNomProbleme(chemin), attendu) << chemin;
+}
+
+TEST_F(Problemes, ASnapshotTheCorrectionCannotDeleteIsReported) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the snapshot another owner";
+  Ecrire(dossier + "s.sdq", Probleme({"5i"}));
+  Ecrire(dossier + "s_1.sdqi", "5i\n");
+  Ouvrir(dossier + "s.sdq");
+  // A shared folder: anyone may add files, only their owner may remove them.
+  for (std::string d = dossier; d.size() > home.Path().size(); d = platform::ExtractFilePath(d.substr(0, d.size() - 1)))
+    ASSERT_EQ(chmod(d.c_str(), 0777), 0) << d;
+  ASSERT_EQ(chmod(home.Path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(dossier.c_str(), 01777), 0);
+  ASSERT_EQ(chown((dossier + "s.sdq").c_str(), CommeUtilisateur::kNobody, CommeUtilisateur::kNobody), 0);
+  responder.shown.clear();
+  {
+    CommeUtilisateur nobody;
+    Cliquer("MenuCorriger");
+    Saisir(1, 6);
+    Cliquer("MenuEnregistrer");
+  }
+  EXPECT_EQ(Contenu(dossier + "s.sdq"), Probleme({"5i", "6i"}));
+  EXPECT_FALSE(CorrectionDemandee);
+  std::vector<std::string> erreurs;
+  for (const auto& e : DeType(ShownDialog::Error))
+    if (e.text.find("instantanés") != std::string::npos) erreurs.push_back(e.text);
+  ASSERT_EQ(erreurs.size(), 1u);
+  EXPECT_EQ(erreurs[0], "Ces instantanés ne correspondent plus au problème corrigé et n'ont pas pu être supprimés :\n" +
+                            dossier + "s_1.sdqi");
+  EXPECT_EQ(form->CptSdqi().Caption(), "1");
 }
