@@ -1014,6 +1014,8 @@ TEST_F(Problemes, TheLongestNamesAreSavedSnapshottedAndCorrected) {
           << erreurs[0].text;
       EXPECT_EQ(form->CptSdqi().Caption(), "0");
       EXPECT_TRUE(ProblemeModifie);
+      // The 6 that could not be saved: Correct asks first, and it is dropped.
+      responder.answers = {mrNo};
     }
 
     Cliquer("MenuCorriger");
