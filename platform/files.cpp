@@ -68,13 +68,14 @@ bool DirectoryExists(const std::string& path) {
 }
 
 bool ForceDirectories(const std::string& path) {
-  if (path.empty()) return false;
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  if (DirectoryExists(p)) return true;
-  const auto slash = p.rfind('/');
-  if (slash != std::string::npos && slash > 0 && !ForceDirectories(p.substr(0, slash))) return false;
-  return mkdir(p.c_str(), 0755) == 0 || (errno == EEXIST && DirectoryExists(p));
+  // 0777 under the user's umask: the mode the user's own folders get.
+  return !path.empty() && g_mkdir_with_parents(path.c_str(), 0777) == 0;
+}
+
+void CreateDirectories(const std::string& path) {
+  if (ForceDirectories(path)) return;
+  const int err = path.empty() ? ENOENT : errno;
+  throw EInOutError("Impossible de créer le dossier « " + path + " » : " + g_strerror(err));
 }
 
 namespace {
