@@ -419,7 +419,7 @@ TEST_F(Defaire, ADeletionAlreadyBackIsConsumedWithoutEffect) {
   }
 }
 
-TEST_F(Defaire, EffacerUnChiffrePlaceSeDefaitCommeUnCandidat) {
+TEST_F(Defaire, ErasingAPlacedDigitIsUndoneLikeACandidate) {
   LoadGivens("");
   Remplir(10, "1246");  // as the candidates command leaves it: no entry of this cell
   Cliquer(10, 30, 5);   // the bar after 2
