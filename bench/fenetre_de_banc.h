@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/dialogs.h"
 #include "workbench/parametrage.h"
@@ -44,8 +46,9 @@ public:
     parametrage::ProblemeModifie = false;
     delete form_;
     platform::SetDialogResponder(nullptr);
-    const std::string efface = "rm -rf '" + home_ + "'";
-    if (std::system(efface.c_str()) != 0) std::fprintf(stderr, "%s: %s left behind\n", nom_, home_.c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(home_, ec);
+    if (ec) std::fprintf(stderr, "%s: %s left behind: %s\n", nom_, home_.c_str(), ec.message().c_str());
   }
   FenetreDeBanc(const FenetreDeBanc&) = delete;
   FenetreDeBanc& operator=(const FenetreDeBanc&) = delete;

@@ -20,7 +20,7 @@
 
 #include "bench/fenetre_de_banc.h"
 #include "platform/dialogs.h"
-#include "tests/workbench/ntuples_ancien.h"
+#include "tests/workbench/ntuples_reference.h"
 #include "workbench/parametrage.h"
 #include "workbench/tableau.h"
 
@@ -93,10 +93,10 @@ void BM_RechercheSeule(benchmark::State& state) {
   NeufRegions(state, [](int32_t type, TForm1::TListeCases& l) { return Form1->TrouverLesNTuples(type, l); });
 }
 
-// The reference: the search on candidate texts that the mask search replaced.
-void BM_RechercheAncienne(benchmark::State& state) {
+// The reference: the plain search on candidate texts.
+void BM_RechercheReference(benchmark::State& state) {
   NeufRegions(state, [](int32_t type, TForm1::TListeCases& l) {
-    return ntuples_ancien::TrouverLesNTuples(type, l).size();
+    return ntuples_reference::TrouverLesNTuples(type, l).size();
   });
 }
 
@@ -233,7 +233,7 @@ void Repetees(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_NTuples)->ArgName("sens")->Arg(EnLigne)->Arg(EnColonne)->Arg(EnSecteur)->Apply(Repetees);
 BENCHMARK(BM_RechercheSeule)->ArgName("sens")->Arg(EnLigne)->Arg(EnColonne)->Arg(EnSecteur)->Apply(Repetees);
-BENCHMARK(BM_RechercheAncienne)->ArgName("sens")->Arg(EnLigne)->Apply(Repetees);
+BENCHMARK(BM_RechercheReference)->ArgName("sens")->Arg(EnLigne)->Apply(Repetees);
 BENCHMARK(BM_NTuplesJusquAuServeur)->ArgName("sens")->Arg(EnLigne)->UseRealTime()->Apply(Repetees);
 BENCHMARK(BM_MenuTVPClick)->Apply(Repetees);
 BENCHMARK(BM_ChiffreJusquAuServeur)->Apply(Repetees);
@@ -294,7 +294,7 @@ int main(int argc, char** argv) {
   Medianes medianes;
   benchmark::RunSpecifiedBenchmarks(&medianes);
   medianes.Rapport("n-tuple search, rows, empty grid (medians; reference: the search on texts)",
-                   "BM_RechercheSeule/sens:1", "BM_RechercheAncienne/sens:1");
+                   "BM_RechercheSeule/sens:1", "BM_RechercheReference/sens:1");
   medianes.Rapport("download, 8 MiB page, 100,001-byte signature it lacks (medians; reference: a 1-byte one)",
                    "BM_TelechargerSansSite/signature_longue:1", "BM_TelechargerSansSite/signature_longue:0");
   benchmark::Shutdown();

@@ -1,5 +1,5 @@
-// Drawing on a picture (an image control's own surface) or on a window, with
-// the class library's vocabulary: pen, brush, font, TextOut, one-pixel lines.
+// Drawing on a picture (an image control's own surface) or on a window: pen,
+// brush, font, TextOut, one-pixel lines.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -17,8 +17,8 @@ enum TShiftBits : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssR
 using TShiftState = unsigned;
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
-// Runs a handler as the class library does: what it lets escape is shown in
-// the generic error box, and the program goes on.
+// Runs a handler: what it lets escape is shown in the generic error box, and
+// the program goes on.
 void Dispatch(const std::function<void()>& handler);
 
 class TControl {

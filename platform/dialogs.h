@@ -7,7 +7,7 @@
 
 namespace platform {
 
-// Results of a modal box or form; the values are the class library's.
+// Results of a modal box or form.
 enum TModalResult : int {
   mrNone = 0,
   mrOk = 1,

@@ -49,13 +49,6 @@ std::string ExtractFileExt(const std::string& path) {
   return p == std::string::npos ? std::string() : name.substr(p);
 }
 
-std::string ChangeFileExt(const std::string& path, const std::string& ext) {
-  const std::string name = ExtractFileName(path);
-  const auto p = name.rfind('.');
-  if (p == std::string::npos) return path + ext;
-  return path.substr(0, path.size() - (name.size() - p)) + ext;
-}
-
 std::string ExpandFileName(const std::string& path) {
   if (path.empty() || path[0] == '/') return path;
   char* dossier = g_get_current_dir();

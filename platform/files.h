@@ -12,7 +12,6 @@ std::string IncludeTrailingPathDelimiter(const std::string& path);
 std::string ExtractFilePath(const std::string& path);  // up to and with the last "/"
 std::string ExtractFileName(const std::string& path);  // after the last "/"
 std::string ExtractFileExt(const std::string& path);   // from the last "." of the name, or ""
-std::string ChangeFileExt(const std::string& path, const std::string& ext);
 // The path whole: a relative one is taken from the current folder; "" stays "".
 std::string ExpandFileName(const std::string& path);
 bool FileExists(const std::string& path);

@@ -73,7 +73,7 @@ public:
   void Close();
   bool Closed() const { return closed_; }
 
-  // Events, as the class library names them. OnActivate runs when the form
+  // Events of the form. OnActivate runs when the form
   // becomes the active window: shown modally, or given the focus back.
   std::function<void()> OnActivate;
   // Runs each time the form is about to be shown, before it is visible.

@@ -381,15 +381,6 @@ int TPrinter::PageWidth() {
   return pageWidth_;
 }
 
-int TPrinter::PageHeight() {
-  Page();
-  return pageHeight_;
-}
-
-int TPrinter::XDPI() { return kDpi; }
-
-int TPrinter::YDPI() { return kDpi; }
-
 TCanvas& TPrinter::Canvas() { return *canvas_; }
 
 void TPrinter::BeginDoc() {

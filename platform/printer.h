@@ -1,4 +1,4 @@
-// The printer of the class library: the CUPS print queues, the chosen queue's
+// The printer: the CUPS print queues, the chosen queue's
 // page in printer pixels, a canvas that records the page as PostScript, and
 // the submission of that page as one print job.
 //
@@ -50,9 +50,6 @@ public:
   // is scaled to the printer, so it looks the same on every one. Font sizes
   // are points at that resolution.
   int PageWidth();
-  int PageHeight();
-  int XDPI();
-  int YDPI();
 
   // Starts recording one page; the canvas draws on it until EndDoc.
   void BeginDoc();

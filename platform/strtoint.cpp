@@ -5,7 +5,8 @@
 namespace platform {
 
 bool TryStrToInt(const std::string& text, int32_t& value) {
-  // The class library reads numbers from short strings only.
+  // Numbers are read from short strings only: a longer text is refused,
+  // whatever it holds.
   if (text.size() > 255) return false;
   size_t i = 0;
   const size_t n = text.size();

@@ -30,38 +30,10 @@ platform::TColor CouleurDuCode(char code) {
   }
 }
 
-// The display settings a cell's drawing reads, as last seen: any change
-// starts a new generation, and every cell draws itself again.
-uint64_t GenerationReglages() {
-  struct Reglages {
-    std::string policeGrand, policePetit;
-    int32_t tailleGrand = 0, taillePetit = 0;
-    bool grasGrand = false, grasPetit = false;
-    std::array<int32_t, 10> couleurs{};
-    int32_t xGrand = 0, yGrand = 0;
-    TPosChiffres x{}, y{};
-  };
-  static Reglages vus;
-  static uint64_t generation = 0;
-  const std::array<int32_t, 10> couleurs = {CouleurGrand,  CouleurPetit,  CouleurFixe,   CouleurSurbrillance,
-                                            CouleurTuple1, CouleurNonTuple, CouleurTuple2, CouleurTuple3,
-                                            CouleurTuple4, CouleurHorsJeu};
-  if (generation == 0 || vus.tailleGrand != TailPoliceGrand || vus.taillePetit != TailPolicePetit ||
-      vus.grasGrand != BoldGrand || vus.grasPetit != BoldPetit || vus.couleurs != couleurs ||
-      vus.xGrand != PosXGrandChiffre || vus.yGrand != PosYGrandChiffre || vus.x != PosXChiffre ||
-      vus.y != PosYChiffre || vus.policeGrand != PoliceGrandCaracteres ||
-      vus.policePetit != PolicePetitCaracteres) {
-    vus = {PoliceGrandCaracteres, PolicePetitCaracteres, TailPoliceGrand, TailPolicePetit, BoldGrand,
-           BoldPetit, couleurs, PosXGrandChiffre, PosYGrandChiffre, PosXChiffre, PosYChiffre};
-    ++generation;
-  }
-  return generation;
-}
-
 }  // namespace
 
 TCase::TCase(platform::TPanel& TheOwner, int32_t X, int32_t Y, int32_t NumCase) {
-  Img_ = std::make_unique<platform::TImage>(TheOwner, "MyImage_" + std::to_string(NumCase), X, Y,
+  Img_ = std::make_unique<platform::TImage>(TheOwner, PrefixeImageCase + std::to_string(NumCase), X, Y,
                                             DimCase, DimCase, platform::ikGraphic);
   fnCase = NumCase;
   Img_->SetVisible(true);
@@ -211,9 +183,7 @@ void TCase::Barrer() {
 }
 
 void TCase::fonctionAfficher() {
-  const uint64_t generation = GenerationReglages();
-  if (Dessinee && Generation == generation) return;
-  Dessinee = false;
+  if (Dessinee) return;
   platform::TPicture& cv = Img_->Canvas();
   cv.BrushColor = platform::clWhite;
   cv.BrushSolid = true;
@@ -228,7 +198,6 @@ void TCase::fonctionAfficher() {
     DessinerCandidats(cv);
   }
   Dessinee = true;
-  Generation = generation;
 }
 
 void TCase::DessinerCandidats(platform::TPicture& cv) {

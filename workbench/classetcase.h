@@ -17,6 +17,9 @@ constexpr char ColorTuple3 = '5';
 constexpr char ColorTuple4 = '6';
 constexpr char ColorHorsjeu = '7';
 
+// A cell's image is named this, followed by the cell's number.
+inline constexpr char PrefixeImageCase[] = "MyImage_";
+
 constexpr bool TCaseOn = true;
 constexpr bool TCaseOff = false;
 
@@ -64,6 +67,9 @@ public:
   static bool Dans(const std::string& inTablo, char chiffre);
 
   void fonctionAfficher();
+  // The display settings changed: the next fonctionAfficher draws the cell
+  // again under them.
+  void ReglagesAffichageChanges() { Dessinee = false; }
   void Set_Cursor(bool OnOff);
   void GestCurseur(uint16_t Key);
   void GestEffacement(uint16_t key);
@@ -89,8 +95,8 @@ private:
   std::string Couleur;
   bool Fixe = false;
   // The picture shows exactly what fonctionAfficher draws from the present
-  // contents under the display settings of generation `Generation`: nothing
-  // was drawn over it since (cursor bar, stroke). A redraw is then skipped.
+  // contents under the present display settings: nothing was drawn over it
+  // since (cursor bar, stroke). A redraw is then skipped. A new cell has
+  // drawn nothing yet, so the settings read at start need no mark.
   bool Dessinee = false;
-  uint64_t Generation = 0;
 };

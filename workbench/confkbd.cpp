@@ -110,16 +110,6 @@ bool TForm4::FormKeyDown(uint16_t Key, platform::TShiftState) {
 using namespace parametrage;
 
 void TForm1::MenuConfigClavierClick() {
-  // The key settings in prompt order.
-  uint16_t* const reglages[36] = {
-      &touche1,     &touche2,       &touche3,        &touche4,     &touche5,
-      &touche6,     &touche7,       &touche8,        &touche9,     &touche0,
-      &TouchePlus,  &touchebksp,    &touchetab,      &toucheflgch, &toucheflht,
-      &touchefldr,  &toucheflbas,   &touchesuppr,    &ToucheSlash, &toucheX,
-      &ToucheN_Tuples, &ToucheSurbrillance, &touchepad0, &touchepad1, &touchepad2,
-      &touchepad3,  &touchepad4,    &touchepad5,     &touchepad6,  &touchepad7,
-      &touchepad8,  &touchepad9,    &TouchePlusPad,  &ToucheMoinsPad, &ToucheSlashPad,
-      &ToucheSupprPad};
   {
     TForm4 Form4;
     // The dialog has no button: only its closing ends it, whatever the result.
@@ -127,7 +117,7 @@ void TForm1::MenuConfigClavierClick() {
     // A prompt not reached in this opening (the user closed early, or has no
     // keypad) keeps its key setting: the table may hold 0 or an earlier
     // opening's code there, which the user did not type now.
-    for (int32_t i = 0; i < Form4.NbApprises(); ++i) *reglages[i] = CCTouches[size_t(i)];
+    PrendreTouchesApprises(CCTouches, Form4.NbApprises());
   }
   CreerTabloTouches();
   MiseAJourRegistre();

@@ -19,8 +19,6 @@ std::string NomFichierDeBase, NomFichierATraiter, NomProbleme, CheminProblemes, 
 std::array<std::string, 6> MRU;
 std::array<TDefaire, MaxDefaire> ADefaire;
 int32_t nbADefaire = 0;
-std::array<uint16_t, 36> TableLocaleTouches{};
-std::array<uint16_t, 36> TableInternTouches{};
 
 namespace {
 const char* const kMessagePremiereFois =

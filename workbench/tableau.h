@@ -47,6 +47,9 @@ constexpr int32_t TypeRechercheNPA = 1;
 constexpr int32_t TypeRechercheTSDLC = 2;
 constexpr int32_t limAffCoul = 4;
 
+// A cell named in a message: its row, then messACol, then its column.
+inline constexpr char messACol[] = "Col";
+
 // Messages of the file commands.
 inline constexpr char messFicNotFound[] = "Fichier non trouvé";
 inline constexpr char messPbModifie[] = "Le problème a été modifié";
@@ -85,8 +88,12 @@ extern std::string NomFichierDeBase, NomFichierATraiter, NomProbleme, CheminProb
 extern std::array<std::string, 6> MRU;
 extern std::array<TDefaire, MaxDefaire> ADefaire;
 extern int32_t nbADefaire;
+// The key translation table (TForm1::CreerTabloTouches): the user's codes,
+// sorted, and beside each the key it stands for.
 extern std::array<uint16_t, 36> TableLocaleTouches;
 extern std::array<uint16_t, 36> TableInternTouches;
+// Puts the first nb codes learnt, in prompt order, into their key settings.
+void PrendreTouchesApprises(const std::array<uint16_t, 36>& codes, int32_t nb);
 // The n-tuple groups of the region being coloured.
 extern std::array<std::array<int32_t, 9>, 4> tabAffCoulChiff;
 extern std::array<std::array<int32_t, 9>, 4> tabAffCoulCases;
@@ -170,7 +177,7 @@ public:
   void MiseAJourRegistreMRU();
 
   // Key translation table.
-  void CreerTabloTouches();
+  static void CreerTabloTouches();
   static void quicksort(std::array<uint16_t, 36>& TableauOriginal,
                         std::array<uint16_t, 36>& TableauInterne, int32_t l, int32_t r);
   static int32_t dichotoWord(const std::array<uint16_t, 36>& tablo, uint16_t achercher);

@@ -16,7 +16,6 @@ const char* const messTermine = "Jeu terminé, c'est gagné !";
 const char* const messPasTermine = "Le problème n'est pas terminé";
 const char* const messPasBonneSolut = "Ce n'est pas la bonne solution";
 const char* const messCaseLig = "Case Lig";
-const char* const messACol = "Col";
 const char* const messTropChiffres = " contient trop de chiffres";
 const char* const messDoublons = "Il y a des doublons dans les lignes, les secteurs ou les colonnes";
 

@@ -10,7 +10,6 @@ const char* const messAnnulSuppr = "Annuler Suppr de ";
 const char* const messAnnulInval = "Annuler Invalidation de ";
 const char* const messAnnulReval = "Annuler Revalidation de ";
 const char* const messALig = " à Lig";
-const char* const messACol = "Col";
 const char* const messAnnulTout = "Annuler toutes les modifs sur la case";
 const char* const messAnnulEvidt = "Annuler Rech des évidents";
 const char* const messAnnulAffTVP = "Annuler Afficher les TVP";

@@ -25,7 +25,10 @@ void TForm1::MenuParametresClick() {
     SetClientSize(TailleHorizontaleForm, TailleVerticaleForm);
     AfficherGrille();
   }
-  for (auto& c : tabCase) c->fonctionAfficher();
+  for (auto& c : tabCase) {
+    c->ReglagesAffichageChanges();
+    c->fonctionAfficher();
+  }
   tabCase[size_t(CaseActive)]->Set_Coordonnees(0, 0);
   tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOn);
   if (AfficherlettresChiffres) procAfficherLettresChiffres();

@@ -3,30 +3,17 @@
 // every value handed out is a trimmed piece of one line of the file, and a
 // second reading of the same file gives the same records.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/errors.h"
+#include "tests/fuzz/fuzz_commun.h"
 #include "workbench/fetchini.h"
 
 namespace {
 
-[[noreturn]] void echouer(const char* quoi, const std::string& detail) {
-  std::fprintf(stderr, "site table reader: %s: \"%s\"\n", quoi, detail.c_str());
-  std::abort();
-}
-
-// The detail is put together only for a failure: the checks run on every input.
-#define EXIGER(ok, ...)            \
-  do {                             \
-    if (!(ok)) echouer(__VA_ARGS__); \
-  } while (0)
+constexpr char kCible[] = "site table reader";
 
 const std::vector<std::string> kChamps = {"signature", "titre", "lib"};
 
@@ -68,10 +55,9 @@ Lecture Lire(const std::string& chemin, const std::string& contenu) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static int fd = memfd_create("carrelune.ini", 0);
-  if (fd < 0) std::abort();
-  if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size)) std::abort();
-  const std::string chemin = "/proc/self/fd/" + std::to_string(fd);
+  static fuzz::FichierEnMemoire fichier("carrelune.ini");
+  fichier.Remplir(data, size);
+  const std::string& chemin = fichier.Chemin();
   const std::string contenu(reinterpret_cast<const char*>(data), size);
   const Lecture a = Lire(chemin, contenu);
   bool connue = a.erreur.empty();

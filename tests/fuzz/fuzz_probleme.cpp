@@ -3,44 +3,19 @@
 // bytes, a cell holds no line end and no marker of the format, and a cell
 // written back as the writer lays it out reads back the same.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "tests/fuzz/fuzz_commun.h"
 #include "workbench/tableau_fichiers_lignes.h"
 
 namespace {
 
-[[noreturn]] void echouer(const char* quoi, const std::string& detail) {
-  std::fprintf(stderr, "problem file reader: %s: \"%s\"\n", quoi, detail.c_str());
-  std::abort();
-}
-
-// The detail is put together only for a failure: the checks run on every input.
-#define EXIGER(ok, ...)            \
-  do {                             \
-    if (!(ok)) echouer(__VA_ARGS__); \
-  } while (0)
-
-// The reader takes a path: an in-memory file stands for the disk.
-const std::string& Fichier(int& fd) {
-  static std::string chemin;
-  static int memoire = -1;
-  if (memoire < 0) {
-    memoire = memfd_create("probleme.sdq", 0);
-    if (memoire < 0) std::abort();
-    chemin = "/proc/self/fd/" + std::to_string(memoire);
-  }
-  fd = memoire;
-  return chemin;
-}
+constexpr char kCible[] = "problem file reader";
 
 // A cell line as the writer lays it out.
 std::string Ecrire(const ContenuCase& c) {
@@ -55,9 +30,10 @@ bool Marqueur(char c) { return c == '\n' || c == '\r' || c == '-' || c == 'i'; }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  int fd = -1;
-  const std::string& chemin = Fichier(fd);
-  if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size)) std::abort();
+  // The reader takes a path: an in-memory file stands for the disk.
+  static fuzz::FichierEnMemoire fichier("probleme.sdq");
+  fichier.Remplir(data, size);
+  const std::string& chemin = fichier.Chemin();
   std::vector<std::string> lignes;
   try {
     lignes = platform::ReadTextLines(chemin);
@@ -89,8 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   // The file as the program saves these cells: the same cells come back
   // (a given keeps no exclusion: the writer drops them).
-  if (ftruncate(fd, 0) != 0 || pwrite(fd, reecrit.data(), reecrit.size(), 0) != ssize_t(reecrit.size()))
-    std::abort();
+  fichier.Remplir(reecrit.data(), reecrit.size());
   const std::vector<std::string> relues = platform::ReadTextLines(chemin);
   EXIGER(relues.size() == 81, "a saved file does not hold 81 lines", std::to_string(relues.size()));
   for (std::size_t n = 0; n < 81; ++n) {

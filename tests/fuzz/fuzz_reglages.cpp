@@ -3,11 +3,11 @@
 // check then saving gives a store whose every number lies in its range.
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/registry_xml.h"
+#include "tests/fuzz/fuzz_commun.h"
 #include "workbench/parametrage.h"
 #include "workbench/plages.h"
 
@@ -15,16 +15,7 @@ namespace regxml = platform::regxml;
 
 namespace {
 
-[[noreturn]] void echouer(const char* quoi, const std::string& detail = std::string()) {
-  std::fprintf(stderr, "settings store: %s\n%s\n", quoi, detail.c_str());
-  std::abort();
-}
-
-// The detail is put together only for a failure: the checks run on every input.
-#define EXIGER(ok, ...)            \
-  do {                             \
-    if (!(ok)) echouer(__VA_ARGS__); \
-  } while (0)
+constexpr char kCible[] = "settings store";
 
 const std::vector<std::string> kCle = {"Software", "CarreluneLaz"};
 

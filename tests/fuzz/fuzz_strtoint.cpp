@@ -4,25 +4,15 @@
 // any 32-bit pattern; at most 255 characters.
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/errors.h"
 #include "platform/strtoint.h"
+#include "tests/fuzz/fuzz_commun.h"
 
 namespace {
 
-[[noreturn]] void echouer(const char* quoi, const std::string& texte) {
-  std::fprintf(stderr, "integer value of a text: %s for \"%s\"\n", quoi, texte.c_str());
-  std::abort();
-}
-
-// The detail is put together only for a failure: the checks run on every input.
-#define EXIGER(ok, ...)            \
-  do {                             \
-    if (!(ok)) echouer(__VA_ARGS__); \
-  } while (0)
+constexpr char kCible[] = "integer value of a text";
 
 int chiffre(char c) {
   if (c >= '0' && c <= '9') return c - '0';

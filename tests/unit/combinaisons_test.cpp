@@ -18,7 +18,7 @@ std::vector<Combi> Toutes(TCombinaisons& c, Combi& fin) {
   return r;
 }
 
-TEST(Combinaisons, QuatreDeuxALaSuiteEnOrdreLexicographique) {
+TEST(Combinaisons, FourChooseTwoInLexicographicOrder) {
   TCombinaisons c;
   c.SetNbElt(4);
   c.SetNbPap(2);
@@ -33,7 +33,7 @@ TEST(Combinaisons, QuatreDeuxALaSuiteEnOrdreLexicographique) {
   }
 }
 
-TEST(Combinaisons, NombreDeCombinaisonsEtBornes) {
+TEST(Combinaisons, CountOfCombinationsAndBounds) {
   // n choose k for every size the n-tuple search uses, and nothing outside
   // 0 .. n-1 nor out of ascending order.
   const int binom[10][10] = {
@@ -63,7 +63,7 @@ TEST(Combinaisons, NombreDeCombinaisonsEtBornes) {
   }
 }
 
-TEST(Combinaisons, CasQuiNeDonnentRien) {
+TEST(Combinaisons, CasesThatGiveNothing) {
   struct Cas {
     const char* nom;
     bool fixerNb, fixerPar;
@@ -86,7 +86,7 @@ TEST(Combinaisons, CasQuiNeDonnentRien) {
   }
 }
 
-TEST(Combinaisons, ParZeroDonneUneCombinaisonVidePuisFin) {
+TEST(Combinaisons, ChoosingZeroGivesOneEmptyCombinationThenTheEnd) {
   TCombinaisons c;
   c.SetNbElt(5);
   c.SetNbPap(0);
@@ -97,7 +97,7 @@ TEST(Combinaisons, ParZeroDonneUneCombinaisonVidePuisFin) {
   EXPECT_FALSE(c.Combinaison());
 }
 
-TEST(Combinaisons, UnSetterRedemarreLEnumeration) {
+TEST(Combinaisons, ASetterRestartsTheEnumeration) {
   TCombinaisons c;
   c.SetNbElt(4);
   c.SetNbPap(2);

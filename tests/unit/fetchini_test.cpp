@@ -11,23 +11,15 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "tests/commun/fichiers.h"
 
 namespace {
 
 class TableDesSites : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char modele[] = "/tmp/fetchini-XXXXXX";
-    ASSERT_NE(mkdtemp(modele), nullptr);
-    dossier = modele;
-    chemin = dossier + "/carrelune.ini";
-  }
-  void TearDown() override {
-    unlink(chemin.c_str());
-    rmdir(dossier.c_str());
-  }
-  void Ecrire(const std::string& texte) const { std::ofstream(chemin, std::ios::binary) << texte; }
-  std::string dossier, chemin;
+  void Ecrire(const std::string& texte) const { commun::Ecrire(chemin, texte); }
+  commun::DossierTemporaire temporaire{"fetchini"};
+  std::string dossier = temporaire.Chemin(), chemin = dossier + "/carrelune.ini";
 };
 
 const std::vector<std::string> Champs = {"signature", "titre", "lib"};

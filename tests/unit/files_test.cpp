@@ -15,11 +15,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "platform/errors.h"
+#include "tests/commun/fichiers.h"
 
 namespace fs = std::filesystem;
 
@@ -27,36 +26,18 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 
-std::string Lire(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Ecrire(const fs::path& p, const std::string& texte) {
-  std::ofstream out(p, std::ios::binary);
-  out << texte;
-}
-
-std::vector<std::string> Noms(const fs::path& dossier) {
-  std::vector<std::string> noms;
-  for (const auto& e : fs::directory_iterator(dossier)) noms.push_back(e.path().filename());
-  std::sort(noms.begin(), noms.end());
-  return noms;
-}
+using commun::Contenu;
+using commun::Ecrire;
+using commun::Fichiers;
 
 class FichiersTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char modele[] = "/tmp/carrelune-fichiers-XXXXXX";
-    ASSERT_NE(mkdtemp(modele), nullptr);
-    dossier = modele;
     // Open to all: some tests write in it as another user.
     fs::permissions(dossier, fs::perms::all);
   }
-  void TearDown() override { fs::remove_all(dossier); }
-  fs::path dossier;
+  commun::DossierTemporaire temporaire{"carrelune-fichiers"};
+  fs::path dossier = temporaire.Chemin();
 };
 
 // Runs `corps` in a child process as the unprivileged user nobody when we
@@ -75,7 +56,7 @@ int CommeUtilisateur(const std::function<int()>& corps) {
   return WIFEXITED(statut) ? WEXITSTATUS(statut) : 254;
 }
 
-TEST_F(FichiersTest, UnFichierProtegeEnEcritureEstRefuseEtResteIntact) {
+TEST_F(FichiersTest, AWriteProtectedFileIsRefusedAndStaysIntact) {
   const fs::path probleme = dossier / "a.sdq";
   Ecrire(probleme, "5i\n");
   if (geteuid() == 0) {
@@ -93,13 +74,13 @@ TEST_F(FichiersTest, UnFichierProtegeEnEcritureEstRefuseEtResteIntact) {
   });
   ASSERT_NE(r, 255) << "could not drop root privileges to run the permission case";
   EXPECT_EQ(r, 0);
-  EXPECT_EQ(Lire(probleme), "5i\n");
-  EXPECT_EQ(Noms(dossier), std::vector<std::string>{"a.sdq"});
+  EXPECT_EQ(Contenu(probleme), "5i\n");
+  EXPECT_EQ(Fichiers(dossier), std::vector<std::string>{"a.sdq"});
   EXPECT_EQ(fs::status(probleme).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
-TEST_F(FichiersTest, UnFichierRemplaceGardeSesDroitsEtSonProprietaire) {
+TEST_F(FichiersTest, AReplacedFileKeepsItsPermissionsAndOwner) {
   const fs::path probleme = dossier / "a.sdq";
   Ecrire(probleme, "ancien\n");
   ASSERT_EQ(chmod(probleme.c_str(), 0640), 0);
@@ -115,13 +96,13 @@ TEST_F(FichiersTest, UnFichierRemplaceGardeSesDroitsEtSonProprietaire) {
 
   struct stat apres;
   ASSERT_EQ(stat(probleme.c_str(), &apres), 0);
-  EXPECT_EQ(Lire(probleme), "nouveau\n");
+  EXPECT_EQ(Contenu(probleme), "nouveau\n");
   EXPECT_EQ(apres.st_mode & 07777, 0640u);
   EXPECT_EQ(apres.st_uid, autreProprietaire ? kNobody : avant.st_uid);
   EXPECT_EQ(apres.st_gid, autreProprietaire ? kNobody : avant.st_gid);
 }
 
-TEST_F(FichiersTest, UnLienEstEcritAuTraversEtResteUnLien) {
+TEST_F(FichiersTest, ALinkIsWrittenThroughAndStaysALink) {
   struct Cas {
     const char* nom;
     bool cibleExiste;
@@ -140,12 +121,12 @@ TEST_F(FichiersTest, UnLienEstEcritAuTraversEtResteUnLien) {
     platform::WriteTextFile((dossier / "a.sdq").string(), "nouveau\n");
 
     EXPECT_TRUE(fs::is_symlink(dossier / "a.sdq"));
-    EXPECT_EQ(Lire(cible), "nouveau\n");
-    EXPECT_EQ(Noms(dossier / "vrai"), std::vector<std::string>{"a.sdq"});
+    EXPECT_EQ(Contenu(cible), "nouveau\n");
+    EXPECT_EQ(Fichiers(dossier / "vrai"), std::vector<std::string>{"a.sdq"});
   }
 }
 
-TEST_F(FichiersTest, UnLienSansFinEstUneErreur) {
+TEST_F(FichiersTest, ALinkLoopIsAnError) {
   fs::create_symlink(dossier / "b", dossier / "a");
   fs::create_symlink(dossier / "a", dossier / "b");
   EXPECT_THROW(platform::WriteTextFile((dossier / "a").string(), "x"), platform::EInOutError);
@@ -159,7 +140,7 @@ void Vieillir(const fs::path& p, int secondes) {
   ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), t, AT_SYMLINK_NOFOLLOW), 0) << p;
 }
 
-TEST_F(FichiersTest, LesTemporairesOubliesDuMemeFichierSontSupprimes) {
+TEST_F(FichiersTest, TemporariesLeftOfTheSameFileAreDeleted) {
   // Left by writes cut short: of a.sdq (to remove), and names to leave alone.
   for (const char* nom : {".a.sdq.Ab12Cd", ".a.sdq.zzzzzz", ".b.sdq.Ab12Cd", ".a.sdq.Ab12C",
                           ".a.sdq.Ab12Cde", "a.sdq.Ab12Cd", ".a.sdq.Ab-2Cd"})
@@ -172,21 +153,21 @@ TEST_F(FichiersTest, LesTemporairesOubliesDuMemeFichierSontSupprimes) {
 
   platform::WriteTextFile((dossier / "a.sdq").string(), "5i\n");
 
-  EXPECT_EQ(Noms(dossier), (std::vector<std::string>{".a.sdq.Ab-2Cd", ".a.sdq.Ab12C", ".a.sdq.Ab12Cde",
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{".a.sdq.Ab-2Cd", ".a.sdq.Ab12C", ".a.sdq.Ab12Cde",
                                                      ".a.sdq.Jeune0", ".a.sdq.Lien00", ".a.sdq.dossie",
                                                      ".b.sdq.Ab12Cd", "a.sdq", "a.sdq.Ab12Cd"}));
-  EXPECT_EQ(Lire(dossier / "a.sdq"), "5i\n");
+  EXPECT_EQ(Contenu(dossier / "a.sdq"), "5i\n");
 
   // Asked for by name, without a write: only the stale ones of the names given.
   Ecrire(dossier / ".c.sdq.Ab12Cd", "reste\n");
   Vieillir(dossier / ".c.sdq.Ab12Cd", 3600);
   platform::DeleteStaleTemporaries(dossier.string() + "/", {"b.sdq", "a.sdq"});
-  EXPECT_EQ(Noms(dossier), (std::vector<std::string>{".a.sdq.Ab-2Cd", ".a.sdq.Ab12C", ".a.sdq.Ab12Cde",
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{".a.sdq.Ab-2Cd", ".a.sdq.Ab12C", ".a.sdq.Ab12Cde",
                                                      ".a.sdq.Jeune0", ".a.sdq.Lien00", ".a.sdq.dossie",
                                                      ".c.sdq.Ab12Cd", "a.sdq", "a.sdq.Ab12Cd"}));
 }
 
-TEST_F(FichiersTest, ToutNomQueLeDossierPermetSEcritSeCopieEtSesTemporairesPartent) {
+TEST_F(FichiersTest, EveryNameTheFolderAllowsIsWrittenCopiedAndLeavesNoTemporary) {
   // Up to the folder's longest name, ASCII and two-byte characters (a
   // temporary name shortened inside a character would be no UTF-8).
   for (size_t longueur = 240; longueur <= 255; ++longueur)
@@ -199,16 +180,16 @@ TEST_F(FichiersTest, ToutNomQueLeDossierPermetSEcritSeCopieEtSesTemporairesParte
       const std::string chemin = (dossier / base).string();
       platform::WriteTextFile(chemin, "un\n");
       platform::WriteTextFile(chemin, "deux\n");
-      EXPECT_EQ(Lire(chemin), "deux\n");
+      EXPECT_EQ(Contenu(chemin), "deux\n");
       const std::string nomCopie = "c" + base.substr(motif.size());
       const std::string copie = (dossier / nomCopie).string();
       EXPECT_TRUE(platform::CopyFile(chemin, copie));
-      EXPECT_EQ(Lire(copie), "deux\n");
+      EXPECT_EQ(Contenu(copie), "deux\n");
       // A temporary left behind is found by its shortened name, and is valid UTF-8.
       {
         platform::StagedFile abandonne(chemin, "trois\n");
         std::vector<std::string> caches;
-        for (const std::string& n : Noms(dossier))
+        for (const std::string& n : Fichiers(dossier))
           if (n[0] == '.') caches.push_back(n);
         ASSERT_EQ(caches.size(), 1u);
         EXPECT_LE(caches[0].size(), 255u);
@@ -219,38 +200,38 @@ TEST_F(FichiersTest, ToutNomQueLeDossierPermetSEcritSeCopieEtSesTemporairesParte
       platform::DeleteStaleTemporaries(dossier.string() + "/", {base});
       std::vector<std::string> attendus = {base, nomCopie};
       std::sort(attendus.begin(), attendus.end());
-      EXPECT_EQ(Noms(dossier), attendus);
+      EXPECT_EQ(Fichiers(dossier), attendus);
       fs::remove(chemin);
       fs::remove(copie);
     }
 }
 
-TEST_F(FichiersTest, UnFichierPrepareNeRemplaceLAncienQuAuCommit) {
+TEST_F(FichiersTest, APreparedFileReplacesTheOldOneOnlyAtTheCommit) {
   const fs::path f = dossier / "p.sdq";
   Ecrire(f, "ancien\n");
   {
     platform::StagedFile nouveau(f.string(), "nouveau\n");
-    EXPECT_EQ(Lire(f), "ancien\n");
-    EXPECT_EQ(Noms(dossier).size(), 2u);  // the hidden one beside it
+    EXPECT_EQ(Contenu(f), "ancien\n");
+    EXPECT_EQ(Fichiers(dossier).size(), 2u);  // the hidden one beside it
     nouveau.Commit();
-    EXPECT_EQ(Lire(f), "nouveau\n");
+    EXPECT_EQ(Contenu(f), "nouveau\n");
   }
-  EXPECT_EQ(Noms(dossier), std::vector<std::string>{"p.sdq"});
+  EXPECT_EQ(Fichiers(dossier), std::vector<std::string>{"p.sdq"});
   { platform::StagedFile abandonne(f.string(), "jamais\n"); }
-  EXPECT_EQ(Noms(dossier), std::vector<std::string>{"p.sdq"});
-  EXPECT_EQ(Lire(f), "nouveau\n");
+  EXPECT_EQ(Fichiers(dossier), std::vector<std::string>{"p.sdq"});
+  EXPECT_EQ(Contenu(f), "nouveau\n");
 }
 
-TEST_F(FichiersTest, DesFichiersPreparesSontMisEnPlaceDansLOrdreJusquAuPremierEchec) {
+TEST_F(FichiersTest, PreparedFilesArePutInPlaceInOrderUntilTheFirstFailure) {
   Ecrire(dossier / "b", "ancien b\n");
   std::vector<platform::StagedFile> f;
   for (const char* nom : {"a", "b", "c", "d"}) f.emplace_back((dossier / nom).string(), std::string(nom) + "\n");
   // Nothing is in place before the commit.
-  EXPECT_EQ(Lire(dossier / "b"), "ancien b\n");
+  EXPECT_EQ(Contenu(dossier / "b"), "ancien b\n");
   EXPECT_FALSE(fs::exists(dossier / "a"));
   // The hidden file of c is gone (another program, a disk error): its rename fails.
   std::vector<std::string> avant;
-  for (const std::string& n : Noms(dossier))
+  for (const std::string& n : Fichiers(dossier))
     if (n.rfind(".c.", 0) == 0) avant.push_back(n);
   ASSERT_EQ(avant.size(), 1u);
   fs::remove(dossier / avant[0]);
@@ -265,13 +246,13 @@ TEST_F(FichiersTest, DesFichiersPreparesSontMisEnPlaceDansLOrdreJusquAuPremierEc
   }
   EXPECT_TRUE(f[0].Committed() && f[1].Committed());
   EXPECT_FALSE(f[2].Committed() || f[3].Committed());
-  EXPECT_EQ(Lire(dossier / "a"), "a\n");
-  EXPECT_EQ(Lire(dossier / "b"), "b\n");
+  EXPECT_EQ(Contenu(dossier / "a"), "a\n");
+  EXPECT_EQ(Contenu(dossier / "b"), "b\n");
   f.clear();  // d, never put in place, leaves nothing
-  EXPECT_EQ(Noms(dossier), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"a", "b"}));
 }
 
-TEST_F(FichiersTest, UneCopieVersUnFichierProtegeEchoueSansLeToucher) {
+TEST_F(FichiersTest, ACopyOntoAWriteProtectedFileFailsWithoutTouchingIt) {
   const fs::path de = dossier / "a.sdq", vers = dossier / "b.sdq";
   Ecrire(de, "copie\n");
   Ecrire(vers, "garde\n");
@@ -283,7 +264,7 @@ TEST_F(FichiersTest, UneCopieVersUnFichierProtegeEchoueSansLeToucher) {
   const int r = CommeUtilisateur([&] { return platform::CopyFile(de, vers) ? 1 : 0; });
   ASSERT_NE(r, 255) << "could not drop root privileges to run the permission case";
   EXPECT_EQ(r, 0);
-  EXPECT_EQ(Lire(vers), "garde\n");
+  EXPECT_EQ(Contenu(vers), "garde\n");
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "gridloading.h"
+#include "tests/commun/fichiers.h"
 
 // gridLoading of the module at `chemin`, loaded with dlopen and looked up by
 // name; nullptr when either fails.
@@ -20,11 +20,9 @@ inline PGrid chargerGridLoading(const char* chemin) {
 }
 
 inline std::string fixture(const std::string& nom) {
-  std::ifstream f(std::string(LIRENOT_FIXTURES) + "/" + nom, std::ios::binary);
-  EXPECT_TRUE(f.good()) << nom;
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
+  const std::string chemin = std::string(LIRENOT_FIXTURES) + "/" + nom;
+  EXPECT_TRUE(std::ifstream(chemin).good()) << nom;
+  return commun::Contenu(chemin);
 }
 
 #endif

@@ -9,13 +9,12 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 
 #include "platform/dialogs.h"
 #include "platform/registry_xml.h"
+#include "tests/commun/fichiers.h"
 
 namespace fs = std::filesystem;
 using platform::TRegistry;
@@ -33,17 +32,9 @@ public:
   }
 };
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& content) {
-  std::ofstream out(p, std::ios::binary);
-  out << content;
-}
+using commun::Contenu;
+using commun::Ecrire;
+using commun::Fichiers;
 
 // A file holding `values` in the settings key.
 std::string StoreWith(const std::string& values) {
@@ -73,9 +64,6 @@ bool IsSetAsideName(const std::string& name) {
 class RegistryTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "registry_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
     Keep("HOME", savedHome_);
     Keep("XDG_CONFIG_HOME", savedXdg_);
     fs::create_directories(root_ / "home");
@@ -89,7 +77,6 @@ protected:
     platform::SetDialogResponder(nullptr);
     Restore("HOME", savedHome_);
     Restore("XDG_CONFIG_HOME", savedXdg_);
-    fs::remove_all(root_);
   }
 
   fs::path Folder() const { return root_ / "config" / "carrelune"; }
@@ -97,18 +84,13 @@ protected:
 
   void Put(const std::string& content) {
     fs::create_directories(Folder());
-    WriteFile(File(), content);
+    Ecrire(File(), content);
   }
 
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(Folder()))
-      names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Entries() const { return Fichiers(Folder()); }
 
-  fs::path root_;
+  commun::DossierTemporaire temporaire_{"registry_test"};
+  fs::path root_ = temporaire_.Chemin();
   Recorder recorder_;
 
 private:
@@ -137,7 +119,7 @@ TEST_F(RegistryTest, IntegersAreStoredAsTheUnsignedDecimalOfTheir32Bits) {
       reg.WriteInteger("I" + std::to_string(i), cases[i].value);
     reg.CloseKey();
   }
-  const std::string file = ReadFile(File());
+  const std::string file = Contenu(File());
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey(kSettings, false));
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -202,7 +184,7 @@ TEST_F(RegistryTest, StringsComeBackAsWritten) {
     reg.CloseKey();
   }
   // An empty string is a value element without text.
-  EXPECT_NE(ReadFile(File()).find("<Value Name=\"S0\" Type=\"2\"/>"), std::string::npos);
+  EXPECT_NE(Contenu(File()).find("<Value Name=\"S0\" Type=\"2\"/>"), std::string::npos);
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey(kSettings, false));
   for (size_t i = 0; i < std::size(cases); ++i)
@@ -218,7 +200,7 @@ TEST_F(RegistryTest, BooleansAreTheIntegersZeroAndOne) {
     reg.WriteBool("Non", false);
     reg.CloseKey();
   }
-  const std::string file = ReadFile(File());
+  const std::string file = Contenu(File());
   EXPECT_NE(file.find("<Value Name=\"Oui\" Type=\"1\">1</Value>"), std::string::npos);
   EXPECT_NE(file.find("<Value Name=\"Non\" Type=\"1\">0</Value>"), std::string::npos);
   TRegistry reg;
@@ -243,7 +225,7 @@ TEST_F(RegistryTest, NamesInOtherLetterCaseAreFoundAndUpdatedInPlace) {
     reg.WriteInteger("Nouveau", 1);
     reg.CloseKey();
   }
-  const std::string file = ReadFile(File());
+  const std::string file = Contenu(File());
   EXPECT_EQ(Count(file, "<Key "), 3u) << file;
   EXPECT_EQ(Count(file, "<Value "), 3u) << file;
   EXPECT_NE(file.find("<Key Name=\"SOFTWARE\">"), std::string::npos) << file;
@@ -275,7 +257,7 @@ TEST_F(RegistryTest, WhatOtherProgramsWroteSurvivesARewrite) {
     reg.WriteInteger("DimCase", 52);
     reg.CloseKey();
   }
-  const std::string file = ReadFile(File());
+  const std::string file = Contenu(File());
   for (const char* kept :
        {"<XMLReg Version=\"2\">", "<!-- notes de l'utilisateur -->",
         "<Key Name=\"HKEY_LOCAL_MACHINE\">", "<Value Name=\"z\" Type=\"1\">9</Value>",
@@ -298,7 +280,7 @@ TEST_F(RegistryTest, AValueHoldingElementsIsWrittenBackAsItCame) {
       reg.WriteInteger("DimCase", 41 + round);
       reg.CloseKey();
     }
-    const std::string file = ReadFile(File());
+    const std::string file = Contenu(File());
     EXPECT_NE(file.find(foreign), std::string::npos) << "rewrite " << round << ":\n" << file;
     EXPECT_NE(file.find(">" + std::to_string(41 + round) + "<"), std::string::npos) << file;
   }
@@ -309,7 +291,7 @@ TEST_F(RegistryTest, AStoreKeptAsALinkIsWrittenThroughIt) {
   const fs::path dotfiles = root_ / "dotfiles";
   fs::create_directories(dotfiles);
   fs::create_directories(Folder());
-  WriteFile(dotfiles / "reg.xml", StoreWith("<Value Name=\"DimCase\" Type=\"1\">40</Value>"));
+  Ecrire(dotfiles / "reg.xml", StoreWith("<Value Name=\"DimCase\" Type=\"1\">40</Value>"));
   fs::permissions(dotfiles / "reg.xml", fs::perms(0640));
   const fs::path lien = fs::path("..") / ".." / "dotfiles" / "reg.xml";
   fs::create_symlink(lien, File());
@@ -322,7 +304,7 @@ TEST_F(RegistryTest, AStoreKeptAsALinkIsWrittenThroughIt) {
   }
   ASSERT_TRUE(fs::is_symlink(File()));
   EXPECT_EQ(fs::read_symlink(File()), lien);
-  EXPECT_NE(ReadFile(dotfiles / "reg.xml").find(">52</Value>"), std::string::npos);
+  EXPECT_NE(Contenu(dotfiles / "reg.xml").find(">52</Value>"), std::string::npos);
   EXPECT_EQ(fs::status(dotfiles / "reg.xml").permissions(), fs::perms(0640));
   EXPECT_EQ(Entries(), std::vector<std::string>{"reg.xml"});
   EXPECT_TRUE(recorder_.shown.empty());
@@ -338,7 +320,7 @@ TEST_F(RegistryTest, AStoreKeptAsALinkIsWrittenThroughIt) {
     reg.CloseKey();
   }
   ASSERT_TRUE(fs::is_symlink(File()));
-  EXPECT_NE(ReadFile(dotfiles / "reg.xml").find(">60</Value>"), std::string::npos);
+  EXPECT_NE(Contenu(dotfiles / "reg.xml").find(">60</Value>"), std::string::npos);
   EXPECT_EQ(fs::status(dotfiles / "reg.xml").permissions(), fs::perms(0600));
   EXPECT_TRUE(recorder_.shown.empty());
 }
@@ -365,7 +347,7 @@ TEST_F(RegistryTest, LineEndsAndTabsInNamesSurviveRewrites) {
     reg.WriteInteger("DimCase", 40 + round);
     reg.CloseKey();
   }
-  EXPECT_NE(ReadFile(File()).find("Note=\"x&#10;y\""), std::string::npos) << ReadFile(File());
+  EXPECT_NE(Contenu(File()).find("Note=\"x&#10;y\""), std::string::npos) << Contenu(File());
 }
 
 TEST_F(RegistryTest, NothingIsWrittenWithoutAChange) {
@@ -385,7 +367,7 @@ TEST_F(RegistryTest, NothingIsWrittenWithoutAChange) {
     reg.WriteInteger("A", 7);
     reg.CloseKey();
   }
-  EXPECT_EQ(ReadFile(File()), original);
+  EXPECT_EQ(Contenu(File()), original);
 }
 
 TEST_F(RegistryTest, FileLivesUnderXdgConfigHomeElseHomeConfig) {
@@ -521,7 +503,7 @@ TEST_F(RegistryTest, DamagedFileIsSetAsideOnceAndTheStoreStartsEmpty) {
     const std::vector<std::string> entries = Entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_TRUE(IsSetAsideName(entries[0])) << entries[0];
-    EXPECT_EQ(ReadFile(Folder() / entries[0]), damaged);
+    EXPECT_EQ(Contenu(Folder() / entries[0]), damaged);
     ASSERT_EQ(recorder_.shown.size(), 1u);
     const std::string& text = recorder_.shown[0].text;
     EXPECT_NE(text.find(File().string()), std::string::npos) << text;
@@ -549,8 +531,8 @@ TEST_F(RegistryTest, ASecondDamagedFileDoesNotReplaceTheFirstSetAside) {
   { TRegistry reg; }
   const std::vector<std::string> entries = Entries();
   ASSERT_EQ(entries.size(), 2u);
-  std::vector<std::string> contents{ReadFile(Folder() / entries[0]),
-                                    ReadFile(Folder() / entries[1])};
+  std::vector<std::string> contents{Contenu(Folder() / entries[0]),
+                                    Contenu(Folder() / entries[1])};
   std::sort(contents.begin(), contents.end());
   EXPECT_EQ(contents, (std::vector<std::string>{"<premier", "<second"}));
   EXPECT_EQ(recorder_.shown.size(), 2u);
@@ -582,17 +564,17 @@ TEST_F(RegistryTest, FailedWriteLeavesTheOldFileAndIsReported) {
          setrlimit(RLIMIT_FSIZE, &limit);
          signal(SIGXFSZ, SIG_DFL);
        },
-       [&] { return ReadFile(File()) == original; }, [] {}},
+       [&] { return Contenu(File()) == original; }, [] {}},
       {"nom pris par un dossier",
        [this] {
          fs::remove(File());
          fs::create_directory(File());
-         WriteFile(File() / "dedans", "x");
+         Ecrire(File() / "dedans", "x");
        },
-       [] {}, [this] { return ReadFile(File() / "dedans") == "x"; },
+       [] {}, [this] { return Contenu(File() / "dedans") == "x"; },
        [&] {
          fs::remove_all(File());
-         WriteFile(File(), original);
+         Ecrire(File(), original);
        }},
   };
   for (const Way& way : ways) {

@@ -84,7 +84,7 @@ protected:
 
 // --- Candidates of a cell ---------------------------------------------------
 
-TEST_F(Aides, CandidatsDUneCaseAvecEtSansExclusions) {
+TEST_F(Aides, CandidatesOfACellWithAndWithoutExclusions) {
   // 1, 2 given in row 0; 4 given in column 0; 9 given in sector 0; 5 placed
   // by the user in row 1; two cells holding "0" in row 8.
   Charger(
@@ -137,7 +137,7 @@ const std::string kUnSeul =
     "........."
     ".........";
 
-TEST_F(Aides, LaGardeRefuseEtNeChangeRien) {
+TEST_F(Aides, TheGuardRefusesAndChangesNothing) {
   struct Cas {
     const char* nom;
     std::function<void(TForm1*)> commande;
@@ -170,7 +170,7 @@ TEST_F(Aides, LaGardeRefuseEtNeChangeRien) {
   }
 }
 
-TEST_F(Aides, SansVerifSequentielsRienNEstRefuse) {
+TEST_F(Aides, WithoutTheSequentialCheckNothingIsRefused) {
   VerifSequentiels = false;
   Charger(kUnSeul);
   Ouverte(20, "456", "120");
@@ -183,7 +183,7 @@ TEST_F(Aides, SansVerifSequentielsRienNEstRefuse) {
   EXPECT_EQ(Derniere().TypDefaire, DfrTVP);
 }
 
-TEST_F(Aides, EvidentsEtEffacementDeSurbrillanceJamaisRefuses) {
+TEST_F(Aides, EvidentDigitsAndClearingTheHighlightAreNeverRefused) {
   Charger(kUnSeul);
   Ouverte(20, "456", "120");
   form->KeyDown(148, 0);
@@ -200,7 +200,7 @@ TEST_F(Aides, EvidentsEtEffacementDeSurbrillanceJamaisRefuses) {
   EXPECT_TRUE(responder.shown.empty());
 }
 
-TEST_F(Aides, CasesSolublesSequentiellementDitCeQuIlEnEst) {
+TEST_F(Aides, SequentiallySolvableCellsTellsWhetherThereAreAny) {
   for (bool verif : {true, false}) {
     SCOPED_TRACE(verif);
     VerifSequentiels = verif;
@@ -218,7 +218,7 @@ TEST_F(Aides, CasesSolublesSequentiellementDitCeQuIlEnEst) {
 
 // --- Evident digits ---------------------------------------------------------
 
-TEST_F(Aides, EvidentsEnPlusieursPassesJusquAuGain) {
+TEST_F(Aides, EvidentDigitsInSeveralPassesUntilTheWin) {
   // The solution less cells 0, 1 and 72, with 5 (cell 40) and 9 (cell 80)
   // placed by the user. Cell 0 keeps 3 and 5 until cell 1 (3) is placed
   // after it: the second pass places it.
@@ -243,7 +243,7 @@ TEST_F(Aides, EvidentsEnPlusieursPassesJusquAuGain) {
   EXPECT_TRUE(CurseurVisible());
 }
 
-TEST_F(Aides, EvidentsQuiNeChangentRienNEnregistrentRien) {
+TEST_F(Aides, EvidentDigitsThatChangeNothingRecordNothing) {
   struct Cas {
     const char* nom;
     std::string grille;
@@ -265,7 +265,7 @@ TEST_F(Aides, EvidentsQuiNeChangentRienNEnregistrentRien) {
   }
 }
 
-TEST_F(Aides, EvidentsPlacentUnChiffreExcluQueLaGardeIgnore) {
+TEST_F(Aides, EvidentDigitsPlaceAnExcludedDigitTheGuardIgnores) {
   Charger(kUnSeul);
   Ouverte(8, "", "", "9");
   EXPECT_EQ(form->ChiffresNonVisiblesExcl(8), "");
@@ -296,7 +296,7 @@ std::string SingletonsNus(std::string g) {
   return g;
 }
 
-TEST_F(Aides, UnProblemePublieResoluParLesEvidentsPuisDefait) {
+TEST_F(Aides, APublishedProblemSolvedByEvidentDigitsThenUndone) {
   ASSERT_EQ(SingletonsNus(kProbleme), kSolution);
   // The puzzle, plus the 4 of cell 2 placed by the user.
   std::string g = kProbleme;
@@ -319,7 +319,7 @@ TEST_F(Aides, UnProblemePublieResoluParLesEvidentsPuisDefait) {
 
 // --- End of game --------------------------------------------------------------
 
-TEST_F(Aides, VerifierTermineLesRegionsDansLOrdre) {
+TEST_F(Aides, CheckFinishedVisitsTheRegionsInOrder) {
   // Column 0 full with 1 twice; column 1 has an empty cell: the digit test of
   // column 0 comes before the fill test of column 1.
   std::string colonne0(81, '.');
@@ -363,7 +363,7 @@ TEST_F(Aides, VerifierTermineLesRegionsDansLOrdre) {
 
 // --- Save-time checks --------------------------------------------------------
 
-TEST_F(Aides, UneSeuleCaseTropPleineSignalee) {
+TEST_F(Aides, OnlyOneOverfullCellIsReported) {
   Charger(std::string(81, '.'));
   Ouverte(5, "7");
   Ouverte(13, "12");
@@ -380,7 +380,7 @@ TEST_F(Aides, UneSeuleCaseTropPleineSignalee) {
   EXPECT_TRUE(responder.shown.empty());
 }
 
-TEST_F(Aides, DoublonsSignalesUneFois) {
+TEST_F(Aides, DuplicatesAreReportedOnce) {
   auto avec = [](std::initializer_list<std::pair<int, char>> cases) {
     std::string g(81, '.');
     for (auto [n, c] : cases) g[size_t(n)] = c;
@@ -421,7 +421,7 @@ TEST_F(Aides, DoublonsSignalesUneFois) {
 
 // --- Highlighting -------------------------------------------------------------
 
-TEST_F(Aides, SurbrillanceDUnChiffreParLeMenu) {
+TEST_F(Aides, HighlightOfADigitFromTheMenu) {
   Charger(std::string(81, '.'));
   Ouverte(10, "1235", "2470");
   Ouverte(11, "46", "00");
@@ -454,7 +454,7 @@ TEST_F(Aides, SurbrillanceDUnChiffreParLeMenu) {
 
 // --- Candidates command ---------------------------------------------------------
 
-TEST_F(Aides, CandidatsSurUneGrilleVide) {
+TEST_F(Aides, CandidatesOnAnEmptyGrid) {
   Charger(std::string(81, '.'));
   Ouverte(40, "", "", "27");
   Ouverte(41, "19", "12");  // deleted candidates and colours
@@ -473,7 +473,7 @@ TEST_F(Aides, CandidatsSurUneGrilleVide) {
   EXPECT_FALSE(CouleurDuCandidat(*tabCase[40], 2, platform::TColor(CouleurPetit)));
 }
 
-TEST_F(Aides, CandidatsSansVerifSequentielsPlacentEtSEnregistrent) {
+TEST_F(Aides, CandidatesWithoutTheSequentialCheckPlaceAndRecord) {
   VerifSequentiels = false;
   Charger(kUnSeul);
   Ouverte(80, "1");  // placed by the user
@@ -495,7 +495,7 @@ TEST_F(Aides, CandidatsSansVerifSequentielsPlacentEtSEnregistrent) {
 
 // --- Cells that hold no digit ----------------------------------------------------
 
-TEST_F(Aides, UneCaseNonChiffreArreteLaCommande) {
+TEST_F(Aides, ANonDigitCellStopsTheCommand) {
   // "x" in cell 80, read where a digit is expected.
   std::string g(81, '.');
   g[80] = 'x';
@@ -535,7 +535,7 @@ TEST_F(Aides, UneCaseNonChiffreArreteLaCommande) {
   EXPECT_THROW(form->CntlPasDoublonsChiffres(), platform::EConvertError);
 }
 
-TEST_F(Aides, CandidatsInterrompusGardentCeQuiEstFait) {
+TEST_F(Aides, InterruptedCandidatesKeepWhatIsDone) {
   // Cells 0 to 7 share no region with cell 80; cell 8 does. Cell 3, all but
   // 9 excluded, becomes one-digit before the stop (and the cells after it
   // count its 9): still no undo entry.

@@ -561,7 +561,7 @@ TEST_F(Cellule, AVeryLongCellLineDrawsOnlyWhatCanBeSeen) {
 
 // A redraw that would draw the same picture again is skipped; any change of
 // the contents, a bar or stroke drawn over the picture, or a display setting
-// makes the next one draw.
+// the cell is told of makes the next one draw.
 TEST_F(Cellule, ARedrawDrawsOnlyWhenThePictureWouldChange) {
   const int32_t petit = CouleurPetit;
   const struct {
@@ -578,7 +578,7 @@ TEST_F(Cellule, ARedrawDrawsOnlyWhenThePictureWouldChange) {
       {"given flag", [](TCase& c) { c.SetFixe(true); }, true},
       {"cursor bar", [](TCase& c) { c.Set_Cursor(TCaseOn); }, true},
       {"stroke", [](TCase& c) { c.Barrer(); }, true},
-      {"colour setting", [](TCase&) { CouleurPetit = 0x00FF00; }, true},
+      {"colour setting", [](TCase& c) { CouleurPetit = 0x00FF00; c.ReglagesAffichageChanges(); }, true},
   };
   for (const auto& k : cas) {
     TCase& c = *tabCase[kCase];

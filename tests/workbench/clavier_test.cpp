@@ -74,7 +74,7 @@ bool AnneauVide() {
 // table is all zero from program start, and a first run does not build it.
 class PremierLancement : public WorkbenchTest {};
 
-TEST_F(PremierLancement, AucuneToucheNAgitAvantLApprentissage) {
+TEST_F(PremierLancement, NoKeyActsBeforeTheLearning) {
   ASSERT_TRUE(std::all_of(TableLocaleTouches.begin(), TableLocaleTouches.end(), [](uint16_t v) { return v == 0; }) &&
               std::all_of(TableInternTouches.begin(), TableInternTouches.end(), [](uint16_t v) { return v == 0; }))
       << "this test needs a fresh process: another test built the key table first";
@@ -125,7 +125,7 @@ protected:
 
 // --- The key translation table ----------------------------------------------
 
-TEST_F(Clavier, TableParDefautTrieeAvecSaCompagne) {
+TEST_F(Clavier, DefaultTableSortedWithItsCompanion) {
   const std::array<uint16_t, 36> attendue = {8,   9,   37,  38,  39,  40,  46,  48,  49,  50,  51,  53,
                                              55,  56,  57,  88,  96,  97,  98,  99,  100, 101, 102, 103,
                                              104, 105, 107, 109, 110, 111, 148, 186, 187, 189, 191, 222};
@@ -149,7 +149,7 @@ TEST_F(Clavier, TableParDefautTrieeAvecSaCompagne) {
   EXPECT_LT(TForm1::dichotoWord(TableLocaleTouches, toucheBidon), 0) << "the spare value is not a key";
 }
 
-TEST_F(Clavier, TriAscendantNonSigneQuiGardeLesPaires) {
+TEST_F(Clavier, UnsignedAscendingSortKeepsThePairs) {
   std::vector<std::array<uint16_t, 36>> tables;
   std::array<uint16_t, 36> t{};
   for (size_t i = 0; i < 36; ++i) t[i] = uint16_t(65535 - 7 * i);  // descending, high bit set
@@ -183,7 +183,7 @@ TEST_F(Clavier, TriAscendantNonSigneQuiGardeLesPaires) {
   }
 }
 
-TEST_F(Clavier, RechercheDichotomique) {
+TEST_F(Clavier, BinarySearch) {
   const auto avant = TableLocaleTouches;
   const std::vector<std::pair<uint16_t, int32_t>> cas = {
       {8, 0},   {9, 1},   {53, 11},  {88, 15},  {148, 30}, {222, 35}, {0, -1},
@@ -203,7 +203,7 @@ TEST_F(Clavier, RechercheDichotomique) {
 // Two command keys on one user code: the code acts as the pair that the
 // binary search over the table, sorted by this very partition scheme, meets
 // first. The expected pairs were worked out by hand from that scheme.
-TEST_F(Clavier, CodePartageAgitCommeLaPaireTrouveeEnPremier) {
+TEST_F(Clavier, ASharedCodeActsAsThePairFoundFirst) {
   struct Cas {
     const char* quoi;
     uint16_t* reglage;
@@ -258,7 +258,7 @@ TEST_F(Clavier, CodePartageAgitCommeLaPaireTrouveeEnPremier) {
 
 // --- Digits and modes ---------------------------------------------------------
 
-TEST_F(Clavier, ChiffreTapeDansLaCaseCouranteQuelsQueSoientToucheEtModificateurs) {
+TEST_F(Clavier, ADigitGoesIntoTheCurrentCellWhateverItsKeyAndModifiers) {
   struct Cas {
     uint16_t code;
     platform::TShiftState etat;
@@ -305,7 +305,7 @@ TEST_F(Clavier, ChiffreTapeDansLaCaseCouranteQuelsQueSoientToucheEtModificateurs
   EXPECT_EQ(Compter(40, TColor(CouleurGrand)), 0);
 }
 
-TEST_F(Clavier, ZeroSelonLeModeArme) {
+TEST_F(Clavier, ZeroDependsOnTheArmedMode) {
   struct Cas {
     const char* mode;
     uint16_t toucheMode;  // 0: no mode
@@ -357,7 +357,7 @@ TEST_F(Clavier, ZeroSelonLeModeArme) {
   EXPECT_GT(Compter(0, TColor(CouleurPetit), 20, 2, 33, 18), 5);
 }
 
-TEST_F(Clavier, SurbrillanceDUnChiffreDansToutesLesCases) {
+TEST_F(Clavier, HighlightOfADigitInEveryCell) {
   Remplir(0, "123");
   Remplir(10, "34", "", "22");
   Remplir(20, "3");
@@ -382,7 +382,7 @@ TEST_F(Clavier, SurbrillanceDUnChiffreDansToutesLesCases) {
   EXPECT_GT(Compter(20, TColor(CouleurGrand)), 10);
 }
 
-TEST_F(Clavier, SurbrillanceRefuseeParLaVerificationSequentielle) {
+TEST_F(Clavier, HighlightRefusedByTheSequentialCheck) {
   LoadGivens("12345678.");  // cell 8 can only hold 9
   Remplir(40, "123");
   Remplir(41, "34", "", "22");
@@ -405,7 +405,7 @@ TEST_F(Clavier, SurbrillanceRefuseeParLaVerificationSequentielle) {
   EXPECT_EQ(responder.shown.size(), 1u);
 }
 
-TEST_F(Clavier, ReadmissionEtExclusionParLeursDeuxTouches) {
+TEST_F(Clavier, ReadmissionAndExclusionByTheirTwoKeys) {
   for (uint16_t moins : {kMoinsPad, kX}) {
     Remplir(5, "1357");
     Cliquer(5);
@@ -441,7 +441,7 @@ TEST_F(Clavier, ReadmissionEtExclusionParLeursDeuxTouches) {
   EXPECT_EQ(Compter(6, TColor(CouleurGrand)), 0);
 }
 
-TEST_F(Clavier, OrdreDesModesArmes) {
+TEST_F(Clavier, OrderOfTheArmedModes) {
   // Readmit then exclude: the digit readmits and both are cleared.
   Remplir(0, "12", "3");
   Cliquer(0);
@@ -496,7 +496,7 @@ TEST_F(Clavier, OrdreDesModesArmes) {
   EXPECT_EQ(Case(2).GetAfficher(), "") << "9 after the n-tuple key runs no search";
 }
 
-TEST_F(Clavier, NTuplesChoisitLeSensOuRemetLesCouleurs) {
+TEST_F(Clavier, NTuplesKeyChoosesTheDirectionOrResetsTheColours) {
   for (int d : {0, 4, 5, 6, 7, 8, 9}) {
     Remplir(0, "123", "", "234");
     Remplir(1, "");
@@ -518,7 +518,7 @@ TEST_F(Clavier, NTuplesChoisitLeSensOuRemetLesCouleurs) {
   }
 }
 
-TEST_F(Clavier, LesModesSurviventAuxFlechesTabEtClicsEtServentLaCaseDuMoment) {
+TEST_F(Clavier, ModesSurviveArrowsTabAndClicksAndServeTheCellOfTheMoment) {
   Remplir(3, "123");
   Remplir(4, "456");
   Remplir(5, "789");
@@ -554,7 +554,7 @@ TEST_F(Clavier, LesModesSurviventAuxFlechesTabEtClicsEtServentLaCaseDuMoment) {
   EXPECT_TRUE(AucunMode());
 }
 
-TEST_F(Clavier, FlechesEtEffacementVontALaCaseCourante) {
+TEST_F(Clavier, ArrowsAndErasingGoToTheCurrentCell) {
   // All nine candidates; the bar before 4 is slot 0 of row 1.
   Remplir(12, "123456789");
   Cliquer(12, 0, 17);
@@ -580,7 +580,7 @@ TEST_F(Clavier, FlechesEtEffacementVontALaCaseCourante) {
   EXPECT_EQ(CaseActive, 12);
 }
 
-TEST_F(Clavier, LaBarreObliqueDesDeuxTouches) {
+TEST_F(Clavier, TheSlashOfBothKeys) {
   for (uint16_t code : {kSlash, kSlashPad}) {
     Remplir(7, "");
     Cliquer(7);
@@ -604,7 +604,7 @@ TEST_F(Clavier, LaBarreObliqueDesDeuxTouches) {
   }
 }
 
-TEST_F(Clavier, SeuleLaTabulationEstMarqueeUtilisee) {
+TEST_F(Clavier, OnlyTabIsMarkedHandled) {
   LoadGivens("");
   Remplir(40, "12");
   Cliquer(40);
@@ -620,7 +620,7 @@ TEST_F(Clavier, SeuleLaTabulationEstMarqueeUtilisee) {
 
 // --- Tab ------------------------------------------------------------------------
 
-TEST_F(Clavier, TabPasseLesFixesEtNeBouclePas) {
+TEST_F(Clavier, TabSkipsGivensAndDoesNotWrap) {
   //          cells 0 1 2 3 4 5 ...                         ... 78 79 80
   LoadGivens("12..3" + std::string(73, '.') + ".45");
   Remplir(5, "8");
@@ -653,7 +653,7 @@ TEST_F(Clavier, TabPasseLesFixesEtNeBouclePas) {
   EXPECT_EQ(CaseActive, 77);
 }
 
-TEST_F(Clavier, TabSurUneGrilleTouteFixe) {
+TEST_F(Clavier, TabOnAGridOfGivensOnly) {
   std::string toute;
   for (int n = 0; n < 81; ++n) toute += char('1' + (n * 4 + n / 9) % 9);
   LoadGivens(toute);
@@ -671,7 +671,7 @@ TEST_F(Clavier, TabSurUneGrilleTouteFixe) {
 
 // --- The mouse -------------------------------------------------------------------
 
-TEST_F(Clavier, ClicPlaceLeCurseurOuIlTombe) {
+TEST_F(Clavier, AClickPutsTheCursorWhereItFalls) {
   Remplir(20, "12");    // candidates, none in the right-hand column
   Remplir(21, "5");     // a placed digit
   Remplir(22, "");
@@ -709,7 +709,7 @@ TEST_F(Clavier, ClicPlaceLeCurseurOuIlTombe) {
   }
 }
 
-TEST_F(Clavier, ClicSurUnFixeNeChangeRien) {
+TEST_F(Clavier, AClickOnAGivenChangesNothing) {
   LoadGivens("..7");
   Remplir(1, "34");
   Cliquer(1, 40, 40);
@@ -727,7 +727,7 @@ TEST_F(Clavier, ClicSurUnFixeNeChangeRien) {
   EXPECT_EQ(Case(2).GetAfficher(), "7");
 }
 
-TEST_F(Clavier, BoutonsDroitEtMilieuCommeLeGauche) {
+TEST_F(Clavier, RightAndMiddleButtonsActAsTheLeft) {
   Remplir(60, "19");
   for (auto b : {platform::mbRight, platform::mbMiddle, platform::mbLeft}) {
     Cliquer(0);
@@ -757,7 +757,7 @@ void Presser(TForm1& f, int x, int y, guint bouton) {
   gdk_event_free(ev);
 }
 
-TEST_F(Clavier, UnClicSurLePanneauAtteintLaCaseSousLaSouris) {
+TEST_F(Clavier, AClickOnThePanelReachesTheCellUnderThePointer) {
   Charger(std::string(80, '.') + "5");  // cell 80 a given
   Remplir(60, "19");
   const struct {
@@ -783,7 +783,7 @@ TEST_F(Clavier, UnClicSurLePanneauAtteintLaCaseSousLaSouris) {
 // ahead while the window appears) has no cell to act on.
 class AvantLePremierAffichage : public WorkbenchTest {};
 
-TEST_F(AvantLePremierAffichage, UneToucheNeFaitRien) {
+TEST_F(AvantLePremierAffichage, AKeyDoesNothing) {
   delete new TForm1();  // the first run writes the store: this start builds the key table
   form = new TForm1();
   ASSERT_TRUE(PremierAffichage);

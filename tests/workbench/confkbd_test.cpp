@@ -137,7 +137,7 @@ protected:
   }
 };
 
-TEST_F(Apprentissage, UneSessionAvecPaveDonneLes36Reglages) {
+TEST_F(Apprentissage, ASessionWithAKeypadGivesThe36Settings) {
   StartForm();
   p::CouleurGrand = 0x123456;  // a display setting changed in memory only
   const Codes codes = Distincts(1000);
@@ -179,7 +179,7 @@ TEST_F(Apprentissage, UneSessionAvecPaveDonneLes36Reglages) {
 
 // The first run builds no key table: no key acts until the learning, after
 // which the keys of a French keyboard act on the grid.
-TEST_F(Apprentissage, PremierLancementLesTouchesAgissentApresLApprentissage) {
+TEST_F(Apprentissage, OnTheFirstRunTheKeysActAfterTheLearning) {
   TableLocaleTouches.fill(0);  // as in a fresh process
   TableInternTouches.fill(0);
   StartForm(true);
@@ -212,7 +212,7 @@ TEST_F(Apprentissage, PremierLancementLesTouchesAgissentApresLApprentissage) {
   EXPECT_TRUE(Exclamation);
 }
 
-TEST_F(Apprentissage, SansPaveLApprentissageSArreteApres22Touches) {
+TEST_F(Apprentissage, WithoutAKeypadTheLearningStopsAfter22Keys) {
   const uint16_t reponses[] = {78 /* N */, 27 /* Échap */, 16 /* Maj */, ToucheVerNum};
   for (uint16_t reponse : reponses) {
     SCOPED_TRACE(reponse);
@@ -245,7 +245,7 @@ TEST_F(Apprentissage, SansPaveLApprentissageSArreteApres22Touches) {
   }
 }
 
-TEST_F(Apprentissage, DeuxFrappesDifferentesRedemandentLaTouche) {
+TEST_F(Apprentissage, TwoDifferentPressesAskForTheKeyAgain) {
   StartForm();
   Configurer([&](TForm4& d) {
     Presser(d, {ToucheOui, 49});
@@ -266,7 +266,7 @@ TEST_F(Apprentissage, DeuxFrappesDifferentesRedemandentLaTouche) {
   EXPECT_EQ(responder.shown.size(), 1u);
 }
 
-TEST_F(Apprentissage, LEchoMontreLeCodeEtSuitLaLargeurDeLInvite) {
+TEST_F(Apprentissage, TheEchoShowsTheCodeAndFollowsThePromptsWidth) {
   StartForm();
   Configurer([&](TForm4& d) {
     EXPECT_EQ(d.Label1().Left(), 8);
@@ -287,7 +287,7 @@ TEST_F(Apprentissage, LEchoMontreLeCodeEtSuitLaLargeurDeLInvite) {
   });
 }
 
-TEST_F(Apprentissage, VerNumNeCompteJamaisCommeUneFrappe) {
+TEST_F(Apprentissage, NumLockNeverCountsAsAPress) {
   StartForm();
   Configurer([&](TForm4& d) {
     Presser(d, {ToucheOui, ToucheVerNum});
@@ -302,7 +302,7 @@ TEST_F(Apprentissage, VerNumNeCompteJamaisCommeUneFrappe) {
   EXPECT_EQ(std::count(CCTouches.begin(), CCTouches.end(), ToucheVerNum), 0);
 }
 
-TEST_F(Apprentissage, InsertRefuseAuPremierPromptDuPaveSeulement) {
+TEST_F(Apprentissage, InsertIsRefusedAtTheFirstKeypadPromptOnly) {
   StartForm();
   Configurer([&](TForm4& d) {
     Presser(d, {ToucheOui});
@@ -326,7 +326,7 @@ TEST_F(Apprentissage, InsertRefuseAuPremierPromptDuPaveSeulement) {
   EXPECT_EQ(p::touchepad1, ToucheInsert);
 }
 
-TEST_F(Apprentissage, ApresLaFinLesTouchesNeChangentRien) {
+TEST_F(Apprentissage, AfterTheEndKeysChangeNothing) {
   StartForm();
   Configurer([&](TForm4& d) {
     Presser(d, {78});
@@ -342,7 +342,7 @@ TEST_F(Apprentissage, ApresLaFinLesTouchesNeChangentRien) {
 
 // Closed before the end: the prompts answered take their codes, the others
 // keep their settings; the table is built and saved all the same.
-TEST_F(Apprentissage, FermetureAvantLaFin) {
+TEST_F(Apprentissage, ClosingBeforeTheEnd) {
   TableLocaleTouches.fill(0);
   TableInternTouches.fill(0);
   StartForm(true);
@@ -364,7 +364,7 @@ TEST_F(Apprentissage, FermetureAvantLaFin) {
 
 // The learnt codes live for the run; each opening asks the question again
 // and replaces only what is typed in it.
-TEST_F(Apprentissage, UneDeuxiemeOuvertureDansLaMemeSession) {
+TEST_F(Apprentissage, ASecondOpeningInTheSameSession) {
   StartForm();
   const Codes premiers = Distincts(1000);
   Configurer([&](TForm4& d) {
@@ -388,7 +388,7 @@ TEST_F(Apprentissage, UneDeuxiemeOuvertureDansLaMemeSession) {
 
 // After a message box the dialog becomes active again: the learning goes on
 // at the same prompt instead of asking the keypad question anew.
-TEST_F(Apprentissage, LaQuestionNEstPoseeQuUneFoisParOuverture) {
+TEST_F(Apprentissage, TheQuestionIsAskedOncePerOpening) {
   StartForm();
   Configurer([&](TForm4& d) {
     int activations = 0;
@@ -437,7 +437,7 @@ std::pair<int, int> LignesEncrees(platform::TForm& d, int x0, int x1) {
 }
 
 // The prompt is drawn in a 19-pixel font, the echo in the window's smaller one.
-TEST_F(Apprentissage, LInviteEstEcriteEnGrand) {
+TEST_F(Apprentissage, ThePromptIsWrittenLarge) {
   StartForm();
   Configurer([&](TForm4& d) {
     Presser(d, {ToucheOui, 49});
@@ -459,7 +459,7 @@ TEST_F(Apprentissage, LInviteEstEcriteEnGrand) {
 }
 
 // Real key events reach the dialog's key handler as their key codes.
-TEST_F(Apprentissage, DesFrappesReelles) {
+TEST_F(Apprentissage, RealKeyPresses) {
   StartForm();
   Configurer([&](TForm4& d) {
     Touche(d, GDK_KEY_o);

@@ -59,7 +59,7 @@ protected:
   }
 };
 
-TEST_F(Defaire, AuDemarrageRienAAnnuler) {
+TEST_F(Defaire, NothingToUndoAtStart) {
   EXPECT_TRUE(AnneauVide());
   EXPECT_EQ(nbADefaire, 0);
   EXPECT_EQ(Propose(), "(hidden)");
@@ -74,7 +74,7 @@ TEST_F(Defaire, AuDemarrageRienAAnnuler) {
   EXPECT_FALSE(ProblemeModifie);
 }
 
-TEST_F(Defaire, VingtCinqChangementsPuisVingtCinqAnnulations) {
+TEST_F(Defaire, TwentyFiveChangesThenTwentyFiveUndos) {
   LoadGivens("");
   Cliquer(0);
   std::string attendu(81, '.');
@@ -123,7 +123,7 @@ TEST_F(Defaire, VingtCinqChangementsPuisVingtCinqAnnulations) {
   EXPECT_EQ(Case(60).GetAfficher(), "");
 }
 
-TEST_F(Defaire, LibellesDuMenuEditionSelonLeGenre) {
+TEST_F(Defaire, EditMenuCaptionsByKind) {
   EXPECT_EQ(Propose(), "(hidden)");
   EXPECT_FALSE(ProposeToutLaCase());
 
@@ -176,7 +176,7 @@ TEST_F(Defaire, LibellesDuMenuEditionSelonLeGenre) {
   EXPECT_TRUE(ProposeToutLaCase());
 }
 
-TEST_F(Defaire, ChaqueGenreSeDefait) {
+TEST_F(Defaire, EachKindIsUndone) {
   // Removing a candidate, excluding, readmitting: each undone, in reverse.
   Remplir(30, "2468", "9");
   Cliquer(30, 30, 0);  // slot 2 of row 0: the bar after the place of 2
@@ -202,7 +202,7 @@ TEST_F(Defaire, ChaqueGenreSeDefait) {
   EXPECT_TRUE(AnneauVide()) << "replays record nothing";
 }
 
-TEST_F(Defaire, AnnulerToutSArreteALaCaseVoisine) {
+TEST_F(Defaire, UndoAllStopsAtTheNeighbouringCell) {
   Cliquer(5);
   Taper(Chiffre(1));
   Cliquer(3);
@@ -233,7 +233,7 @@ TEST_F(Defaire, AnnulerToutSArreteALaCaseVoisine) {
   EXPECT_TRUE(AnneauVide());
 }
 
-TEST_F(Defaire, AnnulerToutSArreteALaCaseVideDeLAnneau) {
+TEST_F(Defaire, UndoAllStopsAtTheRingsEmptySlot) {
   Cliquer(0);
   Taper(Chiffre(1));
   Taper(Chiffre(2));
@@ -269,7 +269,7 @@ TEST_F(Defaire, AnnulerToutSArreteALaCaseVideDeLAnneau) {
   EXPECT_EQ(Case(0).GetAfficher(), "12");
 }
 
-TEST_F(Defaire, AnnulerToutNeFaitRienQuandLaDerniereEstDUneAutreCase) {
+TEST_F(Defaire, UndoAllDoesNothingWhenTheLastIsOfAnotherCell) {
   Cliquer(0);
   Taper(Chiffre(5));
   Remplir(80, "39");
@@ -295,7 +295,7 @@ TEST_F(Defaire, AnnulerToutNeFaitRienQuandLaDerniereEstDUneAutreCase) {
   EXPECT_EQ(Case(0).GetAfficher(), "5");
 }
 
-TEST_F(Defaire, RestaurationDUnGroupe) {
+TEST_F(Defaire, RestoringAGroup) {
   LoadGivens("7" + std::string(59, '.') + "4");  // givens in cells 0 and 60
   Remplir(10, "5", "8");
   Remplir(11, "6", "2");
@@ -335,7 +335,7 @@ TEST_F(Defaire, RestaurationDUnGroupe) {
   EXPECT_EQ(Propose(), "Annuler Ajout de 9 à Lig3Col3");
 }
 
-TEST_F(Defaire, LesCommandesDeGroupeSontAnnulables) {
+TEST_F(Defaire, GroupCommandsCanBeUndone) {
   const std::string ligne = "12345678.";  // cell 8 can only hold 9
   struct Cas {
     const char* quoi;
@@ -383,7 +383,7 @@ TEST_F(Defaire, LesCommandesDeGroupeSontAnnulables) {
   EXPECT_EQ(Propose(), "Annuler Ajout de 6 à Lig1Col4");
 }
 
-TEST_F(Defaire, SuppressionDejaRevenueEstConsommeeSansEffet) {
+TEST_F(Defaire, ADeletionAlreadyBackIsConsumedWithoutEffect) {
   struct Cas {
     const char* quoi;
     const char* item;
@@ -419,7 +419,7 @@ TEST_F(Defaire, SuppressionDejaRevenueEstConsommeeSansEffet) {
   }
 }
 
-TEST_F(Defaire, EffacerUnChiffrePlaceSeDefaitCommeUnCandidat) {
+TEST_F(Defaire, ErasingAPlacedDigitIsUndoneLikeACandidate) {
   LoadGivens("");
   Remplir(10, "1246");  // as the candidates command leaves it: no entry of this cell
   Cliquer(10, 30, 5);   // the bar after 2

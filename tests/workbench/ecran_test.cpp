@@ -2,7 +2,8 @@
 // preferences dialog keeps every control visible and clickable above its two
 // font monitors, however large the cells make them; each caption of the
 // dialog ends before the control to its right; the main window centres its
-// grid in the width it really has.
+// grid in the width it really has, and its cells follow a colour changed in
+// the preferences at once.
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -272,4 +273,31 @@ TEST_F(EcranTest, GridCentredInTheRealClientWidth) {
     const int ecart = gauche - (reelle - 1 - droite);
     EXPECT_TRUE(ecart == 5 || ecart == 6) << gauche << " " << droite;
   }
+}
+
+// A colour changed in the preferences shows at once on the cells already on
+// the screen, not only on those drawn afterwards.
+TEST_F(EcranTest, AColourChangedInThePreferencesShowsOnTheCellsOnTheScreen) {
+  Remplir(41, "137");  // candidates, in their colour setting
+  Redessiner(100);
+  // Pixels of exactly `couleur` where cell n stands on the screen.
+  auto surLaCase = [&](int n, TColor couleur) {
+    Ecran e(gtk_widget_get_window(form->ClientArea().Handle()));
+    const int x0 = MargeGauche + Case(n).Img().Left(), y0 = MargeHaute + Case(n).Img().Top();
+    int compte = 0;
+    for (int y = y0; y < y0 + DimCase; ++y)
+      for (int x = x0; x < x0 + DimCase; ++x) compte += e.Pixel(x, y) == couleur;
+    return compte;
+  };
+  const TColor avant = TColor(CouleurPetit), rouge = 0x0000FF;
+  ASSERT_GT(surLaCase(41, avant), 0);
+  ASSERT_EQ(surLaCase(41, rouge), 0);
+  Ouvrir([](TForm3& d) {
+    d.ChampCouleur(2).SetText("$FF0000");
+    d.btOk().Click();
+  });
+  ASSERT_EQ(CouleurPetit, int32_t(rouge));
+  Redessiner(100);
+  EXPECT_GT(surLaCase(41, rouge), 0);
+  EXPECT_EQ(surLaCase(41, avant), 0);
 }

@@ -160,7 +160,7 @@ void AttendreTaille(TForm2& dlg, int largeur, int hauteur) {
   })) << a.width << "x" << a.height;
 }
 
-TEST_F(FormQuestion, ChoixListeLesInstantanesDuProblemeDansLOrdreDesOctets) {
+TEST_F(FormQuestion, ChoiceListsTheProblemsSnapshotsInByteOrder) {
   Fichiers({"Pb.sdq", "Pb_3.sdqi", "Pb_1.sdqi", "Pb-2.sdqi", "Pb\xC3\xA9.sdqi", "Pb_10.sdqi",
             "Autre_1.sdqi", "Pb_2.txt", "Pb_2.SDQI", "Pb_5.sdqi.bak", "PbX_1.sdqi", "pb_6.sdqi"});
   platform::ForceDirectories(dossier + "Pb_4.sdqi");
@@ -193,7 +193,7 @@ TEST_F(FormQuestion, ChoixListeLesInstantanesDuProblemeDansLOrdreDesOctets) {
   AttendreSeulsBoutons(dlg);
 }
 
-TEST_F(FormQuestion, ChoixRendLeNomChoisiSurOkEtRienSinon) {
+TEST_F(FormQuestion, ChoiceGivesTheChosenNameOnOkAndNothingOtherwise) {
   struct Cas {
     int choix;  // -1: none
     Fin fin;
@@ -222,7 +222,7 @@ TEST_F(FormQuestion, ChoixRendLeNomChoisiSurOkEtRienSinon) {
   }
 }
 
-TEST_F(FormQuestion, SupprimerRendLesCasesCocheesDansLOrdreDeLeursPlaces) {
+TEST_F(FormQuestion, DeleteGivesTheTickedBoxesInTheOrderOfTheirPlaces) {
   Fichiers({"Pb_1.sdqi", "Pb_2.sdqi", "Pb_3.sdqi", "Pb_4.sdqi", "Pb_5.sdqi"});
   TForm2 dlg;
   PourInstantanes(dlg, SupprInstantane);
@@ -251,7 +251,7 @@ TEST_F(FormQuestion, SupprimerRendLesCasesCocheesDansLOrdreDeLeursPlaces) {
   AttendreSeulsBoutons(dlg);
 }
 
-TEST_F(FormQuestion, SupprimerLesNeufRendLesNeuf) {
+TEST_F(FormQuestion, DeletingAllNineGivesAllNine) {
   Noms tous;
   for (int i = 1; i <= 9; ++i) tous.push_back("Pb_" + std::to_string(i) + ".sdqi");
   Fichiers(tous);
@@ -264,7 +264,7 @@ TEST_F(FormQuestion, SupprimerLesNeufRendLesNeuf) {
             (Noms{"Pb_9", "Pb_8", "Pb_7", "Pb_6", "Pb_5", "Pb_4", "Pb_3", "Pb_2", "Pb_1"}));
 }
 
-TEST_F(FormQuestion, SupprimerAnnuleOuFermeNeRendRien) {
+TEST_F(FormQuestion, DeleteCancelledOrClosedGivesNothing) {
   Fichiers({"Pb_1.sdqi", "Pb_2.sdqi"});
   for (const Fin fin : {Fin::Annuler, Fin::CaseFermeture}) {
     TForm2 dlg;
@@ -280,7 +280,7 @@ TEST_F(FormQuestion, SupprimerAnnuleOuFermeNeRendRien) {
 }
 
 // The first nine found, in the order the folder gives them, then sorted.
-TEST_F(FormQuestion, PlusDeNeufInstantanesNeGardeQueLesNeufPremiersTrouves) {
+TEST_F(FormQuestion, MoreThanNineSnapshotsKeepsTheFirstNineFound) {
   Noms noms;
   // Made out of order, so that neither the order of making nor its reverse
   // is the sorted one.
@@ -313,7 +313,7 @@ TEST_F(FormQuestion, PlusDeNeufInstantanesNeGardeQueLesNeufPremiersTrouves) {
 }
 
 // Names with pattern characters, and a folder without snapshots.
-TEST_F(FormQuestion, LesNomsDeProblemeSontComparesTelsQuels) {
+TEST_F(FormQuestion, ProblemNamesAreComparedAsTheyStand) {
   struct Cas {
     const char* probleme;
     Noms fichiers;
@@ -352,7 +352,7 @@ TEST_F(FormQuestion, LesNomsDeProblemeSontComparesTelsQuels) {
   }
 }
 
-TEST_F(FormQuestion, AProposEstUneFenetreDeSaTailleSansResultat) {
+TEST_F(FormQuestion, AboutIsAWindowOfItsSizeWithoutResult) {
   for (const auto& [fin, resultat] : {std::pair{Fin::Ok, int(mrOk)}, std::pair{Fin::Annuler, int(mrCancel)},
                                       std::pair{Fin::CaseFermeture, int(mrCancel)}}) {
     TForm2 dlg;
@@ -371,7 +371,7 @@ TEST_F(FormQuestion, AProposEstUneFenetreDeSaTailleSansResultat) {
 
 // Lines of the comment: LF ends a line, CR is dropped; back as CR LF lines
 // once edited, and byte for byte when left as it was.
-TEST_F(FormQuestion, CommentaireLignesEtFinsDeLigne) {
+TEST_F(FormQuestion, CommentLinesAndLineEnds) {
   struct Cas {
     std::string donne;
     Noms lignes;
@@ -412,7 +412,7 @@ TEST_F(FormQuestion, CommentaireLignesEtFinsDeLigne) {
   EXPECT_EQ(dlg.GetMemo(), nul);
 }
 
-TEST_F(FormQuestion, CommentaireSeSaisitAuClavier) {
+TEST_F(FormQuestion, CommentIsTypedAtTheKeyboard) {
   TForm2 dlg;
   dlg.SetMemo("L1\r\n");
   dlg.Tag = Commentaire;
@@ -446,7 +446,7 @@ TEST_F(FormQuestion, CommentaireSeSaisitAuClavier) {
   AttendreSeulsBoutons(dlg);
 }
 
-TEST_F(FormQuestion, CommentaireVideOuAbandonne) {
+TEST_F(FormQuestion, CommentEmptyOrAbandoned) {
   struct Cas {
     Fin fin;
     int resultat;
@@ -476,7 +476,7 @@ TEST_F(FormQuestion, CommentaireVideOuAbandonne) {
   }
 }
 
-TEST_F(FormQuestion, ChiffresSelonLesCasesEtLaFin) {
+TEST_F(FormQuestion, DigitsFollowTheBoxesAndTheEnd) {
   using Chiffres = std::array<bool, 9>;
   const Chiffres aucun{};
   struct Cas {
@@ -512,7 +512,7 @@ TEST_F(FormQuestion, ChiffresSelonLesCasesEtLaFin) {
   }
 }
 
-TEST_F(FormQuestion, ChiffresAuClavierEtOkParEntree) {
+TEST_F(FormQuestion, DigitsFromTheKeyboardAndOkByEnter) {
   ChiffresASelectionner.fill(false);
   ChiffresDoiventEtreSeuls = false;
   TForm2 dlg;
@@ -551,7 +551,7 @@ TEST_F(FormQuestion, ChiffresAuClavierEtOkParEntree) {
   AttendreSeulsBoutons(dlg);
 }
 
-TEST_F(FormQuestion, UneSecondeActivationNeConstruitRien) {
+TEST_F(FormQuestion, ASecondActivationBuildsNothing) {
   Fichiers({"Pb_1.sdqi", "Pb_2.sdqi", "Pb_3.sdqi"});
   TForm2 dlg;
   PourInstantanes(dlg, SupprInstantane);
@@ -570,7 +570,7 @@ TEST_F(FormQuestion, UneSecondeActivationNeConstruitRien) {
   EXPECT_EQ(dlg.FicsASuppr, (Noms{"Pb_2"}));
 }
 
-TEST_F(FormQuestion, LaMinuterieEstArreteeALaCreation) {
+TEST_F(FormQuestion, TheTimerIsStoppedAtCreation) {
   TForm2 dlg;
   EXPECT_FALSE(dlg.Timer1.Enabled());
   // A timer switched off by its own handler runs once, as the about box's does.

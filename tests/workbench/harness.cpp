@@ -1,14 +1,10 @@
 #include "tests/workbench/harness.h"
 
 #include <gtk/gtk.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <thread>
 
 #include "platform/files.h"
@@ -40,33 +36,18 @@ std::vector<std::string> RecordingResponder::Texts() const {
   return t;
 }
 
-TempHome::TempHome() {
-  char tmpl[] = "/tmp/carrelune-test-XXXXXX";
-  const char* d = mkdtemp(tmpl);
-  if (!d) std::abort();
-  path_ = d;
+TempHome::TempHome() : path_(dossier_.Chemin()) {
   setenv("HOME", path_.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (path_ + "/.config").c_str(), 1);
 }
 
-TempHome::~TempHome() {
-  const std::string cmd = "rm -rf '" + path_ + "'";
-  if (std::system(cmd.c_str()) != 0) {
-  }
-}
+TempHome::~TempHome() = default;
 
 void TempHome::WriteFile(const std::string& relative, const std::string& content) const {
-  const std::string full = path_ + "/" + relative;
-  platform::ForceDirectories(platform::ExtractFilePath(full));
-  std::ofstream(full, std::ios::binary) << content;
+  Ecrire(path_ + "/" + relative, content);
 }
 
-std::string TempHome::ReadFile(const std::string& relative) const {
-  std::ifstream in(path_ + "/" + relative, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string TempHome::ReadFile(const std::string& relative) const { return Contenu(path_ + "/" + relative); }
 
 void Pump(int ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -142,25 +123,6 @@ void DossierProblemesTest::SetUp() {
 void DossierProblemesTest::TearDown() {
   platform::SetModalFormHook(nullptr);
   WorkbenchTest::TearDown();
-}
-
-std::string Contenu(const std::string& chemin) {
-  std::ifstream in(chemin, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void Ecrire(const std::string& chemin, const std::string& texte) {
-  platform::ForceDirectories(platform::ExtractFilePath(chemin));
-  std::ofstream(chemin, std::ios::binary) << texte;
-}
-
-std::vector<std::string> Fichiers(const std::string& dossier) {
-  std::vector<std::string> n;
-  for (const auto& e : platform::FindFiles(dossier, "*")) n.push_back(e.Name);
-  std::sort(n.begin(), n.end());
-  return n;
 }
 
 std::string Probleme(std::vector<std::string> debut, const std::string& commentaire) {
@@ -316,8 +278,7 @@ GtkWidget* Trouver(platform::TForm& f, const std::string& nom) {
 }
 
 void ReglagesNonEnregistrables(const TempHome& home) {
-  const std::string dossier = home.Path() + "/.config/carrelune";
-  if (std::system(("rm -rf '" + dossier + "'").c_str()) != 0) std::abort();
+  std::filesystem::remove_all(home.Path() + "/.config/carrelune");
   home.WriteFile(".config/carrelune", "pas un dossier");
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "tests/commun/fichiers.h"
 #include "workbench/tableau.h"
 
 class TForm3;
@@ -40,6 +41,7 @@ public:
   std::string ReadFile(const std::string& relative) const;
 
 private:
+  commun::DossierTemporaire dossier_;
   std::string path_;
 };
 
@@ -96,12 +98,9 @@ protected:
   std::string dossier;  // ends with '/'
 };
 
-// Files compared byte for byte: no line-end translation on the way.
-std::string Contenu(const std::string& chemin);
-// Writes a whole file, creating its folder as a user's earlier session would have.
-void Ecrire(const std::string& chemin, const std::string& texte);
-// The names in a folder, sorted: the listing order of the disk is no contract.
-std::vector<std::string> Fichiers(const std::string& dossier);
+using commun::Contenu;
+using commun::Ecrire;
+using commun::Fichiers;
 // A problem file: the first cell lines given, the others empty, then the comment.
 std::string Probleme(std::vector<std::string> debut, const std::string& commentaire = "");
 

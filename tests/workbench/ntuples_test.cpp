@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "tests/workbench/harness.h"
-#include "tests/workbench/ntuples_ancien.h"
+#include "tests/workbench/ntuples_reference.h"
 #include "workbench/parametrage.h"
 
 using namespace harness;
@@ -142,7 +142,7 @@ protected:
   }
 };
 
-TEST_F(NTuplesTest, RegionsColoreesParLeMenuEtParLesTouches) {
+TEST_F(NTuplesTest, RegionsColouredByTheMenuAndByTheKeys) {
   const char* menus[4] = {nullptr, "MenuNtuplesLignes", "MenuNTuplesColonnes", "MenuNTuplesSecteurs"};
   for (const CasRegion& k : CasDeRegions()) {
     for (bool touches : {false, true}) {
@@ -166,7 +166,7 @@ TEST_F(NTuplesTest, RegionsColoreesParLeMenuEtParLesTouches) {
   }
 }
 
-TEST_F(NTuplesTest, LesCouleursSontDessinees) {
+TEST_F(NTuplesTest, TheColoursAreDrawn) {
   Charger(kLigneDuPaire);
   form->Menu("MenuNtuplesLignes").Click();
   const auto tuple1 = platform::TColor(CouleurTuple1);
@@ -188,7 +188,7 @@ TEST_F(NTuplesTest, LesCouleursSontDessinees) {
   EXPECT_FALSE(CouleurDuCandidat(6, 3, tuple1));
 }
 
-TEST_F(NTuplesTest, LaRechercheRangeLesGroupes) {
+TEST_F(NTuplesTest, TheSearchStoresTheGroups) {
   // Hidden pair alone: the hidden search stores 1 2 in cells 4 5, the naked
   // search finds nothing.
   Preparer(CasNomme("hidden pair alone"));
@@ -234,7 +234,7 @@ TEST_F(NTuplesTest, LaRechercheRangeLesGroupes) {
   EXPECT_EQ(TForm1::Dans(deuxFois, 9), -1);
 }
 
-TEST_F(NTuplesTest, SansVerifSequentielsUneCaseAUnChiffreSEnregistre) {
+TEST_F(NTuplesTest, WithoutTheSequentialCheckAOneDigitCellIsRecorded) {
   VerifSequentiels = false;
   // Row 0 leaves cell 8 the single digit 9; the user placed 1 in cell 80.
   Charger("12345678." + std::string(71, '.') + "a");
@@ -263,7 +263,7 @@ TEST_F(NTuplesTest, SansVerifSequentielsUneCaseAUnChiffreSEnregistre) {
   EXPECT_EQ(NombreEntrees(), 0);
 }
 
-TEST_F(NTuplesTest, UneCaseNonChiffreArreteLaCommandeEnCours) {
+TEST_F(NTuplesTest, ANonDigitCellStopsTheRunningCommand) {
   // "x" in cell 80: sectors 0 and 1 are rewritten, sector 2 (which sees
   // column 8) stops the command. Cell 10, all but 9 excluded, has become
   // one-digit by then: still no undo entry.
@@ -288,7 +288,7 @@ TEST_F(NTuplesTest, UneCaseNonChiffreArreteLaCommandeEnCours) {
   EXPECT_EQ(tabCase[0]->Img().Picture().Pixel(PosXPetitCurs[0], PosYPetitCurs[0] + 5), platform::clBlack);
 }
 
-TEST_F(NTuplesTest, LaGardeRefuseUneFois) {
+TEST_F(NTuplesTest, TheGuardRefusesOnce) {
   Charger("12345678." + std::string(72, '.'));
   tabCase[20]->SetAfficher("45");
   tabCase[20]->SetCouleurs("27");
@@ -334,12 +334,12 @@ void GrilleAuHasard(std::mt19937& alea) {
   }
 }
 
-// The search on masks against the search on texts it replaced, on the 27
+// The search on masks against the reference search on texts, on the 27
 // regions of many random grids, both searches in the command's order. Where
 // some open cell of the region has a single candidate (the guard off), the
-// old search's hidden n-tuples holding that digit are not n-tuples and are
-// dropped from the reference; nothing else may differ.
-TEST_F(NTuplesTest, LaRechercheSurMasquesTrouveCeQueTrouvaitLAncienne) {
+// reference's hidden n-tuples holding that digit are not n-tuples and are
+// dropped from it; nothing else may differ.
+TEST_F(NTuplesTest, TheMaskSearchFindsWhatTheReferenceSearchFinds) {
   std::mt19937 alea(20261212);
   int gardeOuverte = 0, gardeFermee = 0, cachesEcartes = 0;
   for (int essai = 0; essai < 250; ++essai) {
@@ -356,18 +356,18 @@ TEST_F(NTuplesTest, LaRechercheSurMasquesTrouveCeQueTrouvaitLAncienne) {
           const std::string c = form->ChiffresNonVisiblesExcl(n);
           if (c.size() == 1) seuls += c;
         }
-        auto caches = ntuples_ancien::TrouverLesNTuples(TypeRechercheNPA, region);
+        auto caches = ntuples_reference::TrouverLesNTuples(TypeRechercheNPA, region);
         const size_t avant = caches.size();
         caches.erase(std::remove_if(caches.begin(), caches.end(),
-                                    [&](const ntuples_ancien::NTuple& t) {
+                                    [&](const ntuples_reference::NTuple& t) {
                                       for (int32_t d : t.chiffres)
                                         if (seuls.find(char('0' + d)) != std::string::npos) return true;
                                       return false;
                                     }),
                      caches.end());
         cachesEcartes += int(avant - caches.size());
-        const auto nus = ntuples_ancien::TrouverLesNTuples(TypeRechercheTSDLC, region);
-        std::vector<ntuples_ancien::NTuple> groupes = caches;
+        const auto nus = ntuples_reference::TrouverLesNTuples(TypeRechercheTSDLC, region);
+        std::vector<ntuples_reference::NTuple> groupes = caches;
         groupes.insert(groupes.end(), nus.begin(), nus.end());
 
         nbAffCoul = 0;
@@ -390,8 +390,8 @@ TEST_F(NTuplesTest, LaRechercheSurMasquesTrouveCeQueTrouvaitLAncienne) {
         std::fill(coupee.begin() + alea() % 10, coupee.end(), -1);
         for (bool nu : {false, true}) {
           TForm1::TListeCases attendu = coupee, obtenu = coupee;
-          const bool a = nu ? ntuples_ancien::ToutSeulsDansLeurCase(chiffres, attendu)
-                            : ntuples_ancien::NullePartAilleurs(chiffres, attendu);
+          const bool a = nu ? ntuples_reference::ToutSeulsDansLeurCase(chiffres, attendu)
+                            : ntuples_reference::NullePartAilleurs(chiffres, attendu);
           const bool o = nu ? form->ToutSeulsDansLeurCase(chiffres, obtenu) : form->NullePartAilleurs(chiffres, obtenu);
           EXPECT_EQ(o, a) << (nu ? "naked" : "hidden");
           EXPECT_EQ(obtenu, attendu) << (nu ? "naked" : "hidden");
@@ -407,11 +407,11 @@ TEST_F(NTuplesTest, LaRechercheSurMasquesTrouveCeQueTrouvaitLAncienne) {
 // A single candidate left in an open cell is where that digit goes: the
 // digit is not confined to the other cells. On this puzzle, after the
 // candidates, cell 61 shows 3 7 with 7 excluded (a problem file may hold
-// it so); rows 0 to 5 then place nothing in row 6. Row 6 used to colour 3
-// and 8 as a hidden pair in cells 56 and 60, whose digits in the solution
-// are 8 and 7. Its true hidden n-tuple is 1 5 7 8 9 in the other five
-// open cells.
-TEST_F(NTuplesTest, UnCandidatSeulNEntreDansAucunNTupleCache) {
+// it so); rows 0 to 5 then place nothing in row 6. A search that let the
+// single candidate in would colour 3 and 8 as a hidden pair in cells 56 and
+// 60, whose digits in the solution are 8 and 7. The true hidden n-tuple of
+// row 6 is 1 5 7 8 9 in the other five open cells.
+TEST_F(NTuplesTest, ASingleCandidateEntersNoHiddenNTuple) {
   VerifSequentiels = false;
   Charger(".........2..4....6.7....49..29....841..3....78......2..4...6..2..783....3...9.16.");
   form->Menu("MenuTVP").Click();
@@ -431,7 +431,7 @@ TEST_F(NTuplesTest, UnCandidatSeulNEntreDansAucunNTupleCache) {
   EXPECT_EQ(Derniere().TypDefaire, DfrNtuples);
 }
 
-TEST_F(NTuplesTest, LaToucheEtUnAutreChiffreRemettentLesCouleurs) {
+TEST_F(NTuplesTest, TheKeyAndAnotherDigitResetTheColours) {
   for (uint16_t chiffre : {48, 222, 53, 189, 57}) {  // 0, 4, 5, 6, 9 with the default codes
     SCOPED_TRACE(chiffre);
     Charger(kLigneDuPaire);

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -194,7 +195,7 @@ TEST_F(ReglagesHostiles, WhatIsNoStoreIsSetAsideAndTheStartGoesOn) {
   };
   for (const CasIllisible& c : cas) {
     SCOPED_TRACE(c.nom);
-    for (const std::string& n : Voisins(dossier)) std::system(("rm -rf '" + dossier + n + "'").c_str());
+    for (const std::string& n : Voisins(dossier)) std::filesystem::remove_all(dossier + n);
     unlink(home.RegistryPath().c_str());
     c.preparer(home.RegistryPath());
     responder.shown.clear();

@@ -1,8 +1,8 @@
-// The n-tuple search as it stood before it worked on bit masks: every test of
-// every digit set computes the candidates of each cell again, as text. It is
-// the reference the mask search is held to, in the tests and the benchmark.
-// It reports every n-tuple it finds, in search order, instead of storing the
-// first four into the group tables.
+// A simple reference n-tuple search: every test of every digit set computes
+// the candidates of each cell again, as text. The program's search on bit
+// masks is held to it, in the tests and the benchmark. It reports every
+// n-tuple it finds, in search order, instead of storing the first four into
+// the group tables.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 #include "workbench/combinaisons.h"
 #include "workbench/tableau.h"
 
-namespace ntuples_ancien {
+namespace ntuples_reference {
 
 struct NTuple {
   std::vector<int32_t> chiffres;
@@ -89,4 +89,4 @@ inline std::vector<NTuple> TrouverLesNTuples(int32_t typeRecherche, TForm1::TLis
   return trouves;
 }
 
-}  // namespace ntuples_ancien
+}  // namespace ntuples_reference
