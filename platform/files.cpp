@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <glib.h>
+#include <glib/gstdio.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,11 +20,7 @@ std::string GetEnvironmentVariable(const std::string& name) {
   return v ? v : "";
 }
 
-std::string GetTempDir() {
-  std::string t = GetEnvironmentVariable("TMPDIR");
-  if (t.empty()) t = "/tmp/";
-  return IncludeTrailingPathDelimiter(t);
-}
+std::string GetTempDir() { return IncludeTrailingPathDelimiter(g_get_tmp_dir()); }
 
 std::string IncludeTrailingPathDelimiter(const std::string& path) {
   if (!path.empty() && path.back() == '/') return path;
@@ -72,18 +69,15 @@ bool DirectoryExists(const std::string& path) {
 }
 
 bool ForceDirectories(const std::string& path) {
-  if (path.empty()) return false;
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  if (DirectoryExists(p)) return true;
-  const auto slash = p.rfind('/');
-  if (slash != std::string::npos && slash > 0 && !ForceDirectories(p.substr(0, slash))) return false;
-  return mkdir(p.c_str(), 0755) == 0 || (errno == EEXIST && DirectoryExists(p));
+  return !path.empty() && g_mkdir_with_parents(path.c_str(), 0755) == 0;
 }
 
 namespace {
+// Not g_pattern_match_simple: it steps through names by UTF-8 characters, so
+// a name that is not UTF-8 (an old Latin-1 one) can make it read past the
+// name's end. Here one byte is one character, with one back-track point:
+// linear enough for names.
 bool Matches(const char* name, const char* pattern) {
-  // Iterative matching with one back-track point: linear enough for names.
   const char* star = nullptr;
   const char* resume = nullptr;
   while (*name) {
@@ -108,50 +102,24 @@ bool Matches(const char* name, const char* pattern) {
 std::vector<TSearchRec> FindFiles(const std::string& folder, const std::string& pattern) {
   std::vector<TSearchRec> found;
   const std::string dirPath = folder.empty() ? std::string(".") : folder;
-  DIR* dir = opendir(dirPath.c_str());
+  GDir* dir = g_dir_open(dirPath.c_str(), 0, nullptr);
   if (!dir) return found;
-  while (const dirent* e = readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name == "." || name == ".." || !Matches(name.c_str(), pattern.c_str())) continue;
+  while (const gchar* name = g_dir_read_name(dir)) {
+    if (!Matches(name, pattern.c_str())) continue;
     TSearchRec rec;
     rec.Name = name;
     rec.Directory = DirectoryExists(IncludeTrailingPathDelimiter(dirPath) + name);
     found.push_back(rec);
   }
-  closedir(dir);
+  g_dir_close(dir);
   return found;
 }
 
 namespace {
 
-std::string Raison(int err) { return g_strerror(err); }
-
-// The whole content of a regular file; throws EInOutError naming it.
-std::string LireTout(const std::string& path) {
-  const std::string failure = "Impossible de lire le fichier « " + path + " » : ";
-  // Non-blocking, so that a pipe given as a file name cannot hang the program.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw EInOutError(failure + Raison(errno));
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    throw EInOutError(failure + "ce n'est pas un fichier.");
-  }
-  std::string content;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      close(fd);
-      throw EInOutError(failure + Raison(err));
-    }
-    if (n == 0) break;
-    content.append(buf, size_t(n));
-  }
-  close(fd);
-  return content;
+// A failure of the system call that set `err`, in the system's words.
+[[noreturn]] void Echec(const std::string& failure, int err) {
+  throw EInOutError(failure, g_strerror(err), err);
 }
 
 bool EcrireTout(int fd, const std::string& text) {
@@ -169,10 +137,48 @@ bool EcrireTout(int fd, const std::string& text) {
 
 }  // namespace
 
-std::string ReadFileBytes(const std::string& path) { return LireTout(path); }
+// Not g_file_get_contents: it opens a pipe for reading and waits there for a
+// writer, reads a device to no end, and words its failures as sentences of its
+// own, where the program's messages give the system's reason alone.
+std::string ReadFileBytes(const std::string& path, size_t limit) {
+  const std::string failure = "Impossible de lire le fichier « " + path + " » : ";
+  // Non-blocking, so that a pipe given as a file name cannot hang the program.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) Echec(failure, errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    throw EInOutError(failure, PasUnFichier);
+  }
+  const std::string tooLarge = "plus de " + std::to_string(limit / 1024) + " Kio";
+  if (uint64_t(st.st_size) > limit) {
+    close(fd);
+    throw EInOutError(failure, tooLarge);
+  }
+  std::string content;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      close(fd);
+      Echec(failure, err);
+    }
+    if (n == 0) break;
+    content.append(buf, size_t(n));
+    // A file that grows while it is read is held to the same limit.
+    if (content.size() > limit) {
+      close(fd);
+      throw EInOutError(failure, tooLarge);
+    }
+  }
+  close(fd);
+  return content;
+}
 
 std::vector<std::string> ReadTextLines(const std::string& path) {
-  const std::string content = LireTout(path);
+  const std::string content = ReadFileBytes(path);
   std::vector<std::string> lines;
   std::string line;
   bool pending = false;  // characters, or a line end, since the last line was taken
@@ -202,11 +208,11 @@ std::string CibleDesLiens(const std::string& path, const std::string& failure) {
   for (int sauts = 0;; ++sauts) {
     struct stat st;
     if (lstat(cible.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return cible;
-    if (sauts >= 40) throw EInOutError(failure + Raison(ELOOP));
+    if (sauts >= 40) Echec(failure, ELOOP);
     std::string lien(size_t(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
     for (;;) {
       const ssize_t n = readlink(cible.c_str(), lien.data(), lien.size());
-      if (n < 0) throw EInOutError(failure + Raison(errno));
+      if (n < 0) Echec(failure, errno);
       if (size_t(n) < lien.size()) {
         lien.resize(size_t(n));
         break;
@@ -254,17 +260,17 @@ void WriteTextFile(const std::string& path, const std::string& text) {
   const std::string target = CibleDesLiens(path, failure);
   struct stat old;
   const bool exists = stat(target.c_str(), &old) == 0;
-  if (exists && !S_ISREG(old.st_mode)) throw EInOutError(failure + "ce n'est pas un fichier.");
+  if (exists && !S_ISREG(old.st_mode)) throw EInOutError(failure, PasUnFichier);
   // Replacing the file by a rename needs only the folder's permission: a
   // write-protected file must refuse the write as an in-place write would.
   if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-    throw EInOutError(failure + Raison(errno));
+    Echec(failure, errno);
 
   const std::string folder = ExtractFilePath(target);
   const std::string base = ExtractFileName(target);
   std::string temp = folder + "." + base + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) throw EInOutError(failure + Raison(errno));
+  if (fd < 0) Echec(failure, errno);
   // The temporary file is private; the file it becomes is not.
   mode_t mode = 0;
   if (exists) {
@@ -293,7 +299,7 @@ void WriteTextFile(const std::string& path, const std::string& text) {
   }
   if (!ok) {
     unlink(temp.c_str());
-    throw EInOutError(failure + Raison(err));
+    Echec(failure, err);
   }
   // The rename must reach the disk too, or a crash could bring the old file back.
   const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -307,7 +313,7 @@ void WriteTextFile(const std::string& path, const std::string& text) {
 bool CopyFile(const std::string& from, const std::string& to) {
   if (SameFile(from, to)) return false;
   try {
-    WriteTextFile(to, LireTout(from));
+    WriteTextFile(to, ReadFileBytes(from));
     return true;
   } catch (const EInOutError&) {
     return false;
@@ -319,7 +325,10 @@ bool RenameFile(const std::string& from, const std::string& to) {
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without the no-replace rename: check, then rename.
   struct stat st;
-  if (lstat(to.c_str(), &st) == 0) return false;
+  if (lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
   return rename(from.c_str(), to.c_str()) == 0;
 }
 

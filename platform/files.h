@@ -1,5 +1,6 @@
 // Files, folders and paths, as the program's commands use them.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,13 @@ std::vector<TSearchRec> FindFiles(const std::string& folder, const std::string& 
 // cannot be opened or read.
 std::vector<std::string> ReadTextLines(const std::string& path);
 
+// The reason of a read or write refused because the name is no regular file.
+inline constexpr char PasUnFichier[] = "ce n'est pas un fichier.";
+
 // The whole content of a regular file, byte for byte. Throws EInOutError
-// naming the file when it cannot be opened or read.
-std::string ReadFileBytes(const std::string& path);
+// naming the file when it cannot be opened or read, or holds more than
+// `limit` bytes (reason: "plus de <limit in KiB> Kio").
+std::string ReadFileBytes(const std::string& path, size_t limit = SIZE_MAX);
 
 // Makes `text` the whole content of the file `path`: it is written into a new
 // file of the same folder, which then takes the place of the old one, so that
@@ -56,8 +61,8 @@ void WriteTextFile(const std::string& path, const std::string& text);
 // Copies a file whole, replacing `to` as WriteTextFile does; false when it
 // cannot, and when both names are the same file.
 bool CopyFile(const std::string& from, const std::string& to);
-// Renames a file; false when it cannot, and when `to` exists already (it is
-// never replaced).
+// Renames a file; false, with errno set, when it cannot, and when `to`
+// exists already (it is never replaced; errno EEXIST).
 bool RenameFile(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);
 // Whether the two names reach the same existing file.
