@@ -1,14 +1,21 @@
-// The range within which each numeric display and print setting keeps the
-// program working: what the preferences dialog can produce, widened where a
-// hand edit does no harm, and narrow enough that GTK, Cairo and Pango accept
-// every size and no layout sum leaves 32 bits. Checked when the settings are
-// loaded and when the preferences dialog commits them.
+// Every stored setting once: its name in the settings store, its variable,
+// its range, its default, in the order the first run writes it. The
+// defaults, the store's reading and writing, the range check and the
+// preferences' refusals all follow from this one table.
+//
+// The ranges are those within which each number keeps the program working:
+// what the preferences dialog can produce, widened where a hand edit does no
+// harm, and narrow enough that GTK, Cairo and Pango accept every size and no
+// layout sum leaves 32 bits. Checked when the settings are loaded and when the
+// preferences dialog commits them.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/registry.h"
 
 namespace parametrage {
 
@@ -40,22 +47,61 @@ constexpr int32_t CouleurMaxi = 0xFFFFFF;
 // layout's sums of sixteen of them stay within 32 bits.
 constexpr int32_t ImpressionMaxi = 32767;
 
-// One numeric setting: its name in the settings store, where it lives, its
-// bounds (both included) and its default.
+// An integer: where it lives, its bounds (both included) and its default.
 struct TPlage {
-  std::string nom;
   int32_t* reglage;
   int32_t mini, maxi, defaut;
   bool Contient(int32_t v) const { return v >= mini && v <= maxi; }
 };
+// A boolean, stored as the integer 0 or 1; any integer but 0 reads as true.
+struct TBooleen {
+  bool* reglage;
+  bool defaut;
+};
+// A text. The main window's last problem folder and recent files have no
+// default: the window sets them. An empty recent file is never written over
+// the stored one, except by the first run, which writes them all empty.
+struct TTexte {
+  std::string* reglage;
+  const std::string* defaut;
+  bool fichierRecent = false;
+};
+// A key code, in the key of key codes: the low 16 bits of the stored integer.
+// No range: any 16-bit code is a key.
+struct TTouche {
+  uint16_t* reglage;
+  uint16_t defaut;
+};
 
-// Every numeric display and print setting, in the order of the store. The
-// key codes have none: any 16-bit code is a key.
-const std::vector<TPlage>& Plages();
-// The range of the setting stored under `nom`; null for a name not in the table.
+// One stored setting: its name in the store and what it holds.
+struct TReglage {
+  std::string nom;
+  std::variant<TPlage, TBooleen, TTexte, TTouche> valeur;
+};
+
+// The values of the settings key in the order the first run writes them, then
+// those of the key of key codes in theirs.
+const std::vector<TReglage>& TableDesReglages();
+// The range of the integer stored under `nom`; null for any other name.
 const TPlage* PlageDe(const std::string& nom);
 
-// Puts back its default in every numeric setting outside its range; the store
+// The two keys of the store, below HKEY_CURRENT_USER.
+inline constexpr char CleParametres[] = "Software\\CarreluneLaz";
+inline constexpr char CleTouches[] = "Software\\CarreluneLaz\\Touches";
+
+// The uses of an open store.
+// When the settings key is missing (the first run): creates both keys and
+// writes every value from its setting, the recent files empty; true then.
+bool EcrirePremiereFois(platform::TRegistry& reg);
+// Reads every value the store holds over its setting (a value of another type
+// than its setting's is left), then RamenerDansPlages; what that returned.
+std::vector<std::string> LireReglages(platform::TRegistry& reg);
+// Writes every value from its setting, recreating a key that vanished.
+void EcrireReglages(platform::TRegistry& reg);
+// Writes the last problem folder and the recent files.
+void EcrireFichiersRecents(platform::TRegistry& reg);
+
+// Puts back its default in every integer setting outside its range; the store
 // names of those settings, in the order of the store.
 std::vector<std::string> RamenerDansPlages();
 
