@@ -156,6 +156,7 @@ std::string ReadFileBytes(const std::string& path, size_t limit) {
     throw EInOutError(failure, tooLarge);
   }
   std::string content;
+  content.reserve(size_t(st.st_size));
   char buf[65536];
   for (;;) {
     const ssize_t n = read(fd, buf, sizeof buf);

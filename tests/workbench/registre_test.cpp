@@ -468,3 +468,22 @@ TEST_F(Registre, DamagedFileThatCannotBeSetAsideIsToldOnceAndNeverReplaced) {
   std::fclose(f);
   EXPECT_EQ(std::string(lu, n), abime) << "the damaged file stays as it was";
 }
+
+TEST_F(Registre, ASaveKeepsWhatASecondInstanceStoredSinceTheStart) {
+  StartForm();
+  // Another instance, started before this save, opened a problem: its
+  // recent file is in the file now.
+  std::string apres = home.ReadFile(".config/carrelune/reg.xml");
+  const std::string vide = "<Value Name=\"MRU3\" Type=\"2\"/>";
+  ASSERT_NE(apres.find(vide), std::string::npos);
+  apres.replace(apres.find(vide), vide.size(), "<Value Name=\"MRU3\" Type=\"2\">/autre/Instance.sdq</Value>");
+  Ecrire(apres);
+
+  CouleurTuple1 = 0x123456;
+  form->MiseAJourRegistre();
+  const Magasin m = Lire();
+  const auto mru = m.Valeurs(kParametres, "MRU3");
+  ASSERT_EQ(mru.size(), 1u);
+  EXPECT_EQ(mru[0].texte, "/autre/Instance.sdq");
+  EXPECT_EQ(m.Valeurs(kParametres, "CouleurTuple1")[0].texte, std::to_string(0x123456));
+}
