@@ -142,7 +142,10 @@ void OnStart(GMarkupParseContext*, const gchar* element, const gchar** names,
   }
   auto node = std::make_unique<Node>();
   node->name = element;
-  for (int i = 0; names[i]; ++i) node->attrs.emplace_back(names[i], values[i]);
+  size_t n = 0;
+  while (names[n]) ++n;
+  node->attrs.reserve(n);
+  for (size_t i = 0; i < n; ++i) node->attrs.emplace_back(names[i], values[i]);
   if (ld->open.empty()) {
     if (ld->root) {
       g_set_error(error, G_MARKUP_ERROR, G_MARKUP_ERROR_INVALID_CONTENT,
