@@ -621,6 +621,10 @@ TEST_F(RegistryTest, FailedWriteLeavesTheOldFileAndIsReported) {
     ASSERT_TRUE(failure.has_value());
     EXPECT_NE(std::string(failure->what()).find(File().string()), std::string::npos)
         << failure->what();
+    // The store's own words, then the reason alone that the file write gave.
+    const std::string words = "Impossible d'enregistrer les réglages dans « " + File().string() + " » : ";
+    EXPECT_EQ(std::string(failure->what()), words + failure->Reason());
+    EXPECT_EQ(failure->Reason().find("« "), std::string::npos) << failure->what();
     EXPECT_TRUE(way.intact());
     EXPECT_EQ(Entries(), std::vector<std::string>{"reg.xml"});
     way.cleanup();
