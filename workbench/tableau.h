@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +127,12 @@ struct NomsDuProbleme {
   void Restaurer(TForm1& f) const;
   std::string base, aTraiter, nom, chemin, titre;
 };
+
+// Run by Save as before it writes each copy (under its hidden temporary
+// name), with the path the copy will have; empty in the program. Tests look
+// there at the disk as a kill at that moment would leave it, or throw
+// platform::EInOutError to make that copy fail.
+extern std::function<void(const std::string& copie)> AvantCopieEnregSous;
 
 // Gives the cursor, at its start, to the first cell that is not a given.
 void PlacerCurseurPremiereCaseLibre();

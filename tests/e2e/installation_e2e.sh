@@ -38,6 +38,7 @@ share/carrelune/Images/menu-edition.png
 share/carrelune/Images/menu-fichier.png
 share/carrelune/Images/menu-jeu.png
 share/carrelune/Images/menu-reprise.png
+share/carrelune/Images/ntuples.png
 share/carrelune/Images/preferences.png
 share/carrelune/Mode_d_emploi_sudoku.html
 share/carrelune/carrelune.ini

@@ -1,8 +1,11 @@
 // Snapshots: taken, reopened through the question dialog, deleted with the
 // survivors renumbered; the dialog is worked in as the user would.
 #include <gtk/gtk.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -195,4 +198,33 @@ TEST_F(Instantanes, ANameWithALetterForItsNumberIsNoSnapshot) {
   EXPECT_FALSE(platform::FileExists(dossier + "grille_3.sdqi"));
   EXPECT_EQ(Contenu(dossier + "grille_a.sdqi"), "main\n");
   EXPECT_EQ(form->CptSdqi().Caption(), "2");
+}
+
+TEST_F(Instantanes, ListingTheProblemsFilesRemovesItsStaleTemporariesOnly) {
+  // Left by writes killed long ago: of the problem file, of snapshots (one of
+  // a number that is gone), and of files that are not the problem's.
+  const std::vector<std::string> perimes = {".grille.sdq.Ab12Cd", ".grille_1.sdqi.x9Y8z7", ".grille_4.sdqi.QQQQQQ"};
+  const std::vector<std::string> gardes = {
+      ".autre.sdq.Ab12Cd",     // another problem's
+      ".grille.sdqi.Ab12Cd",   // no file of the problem is named so
+      ".grille_1.sdqi.Ab12C",  // not the writer's naming
+      "grille.sdq.Ab12Cd",     // not hidden
+  };
+  for (const auto& n : perimes) Ecrire(dossier + n, "5i\n");
+  for (const auto& n : gardes) Ecrire(dossier + n, "5i\n");
+  ASSERT_EQ(mkdir((dossier + ".grille_2.sdqi.Dossie").c_str(), 0755), 0);
+  for (const std::string& n : Fichiers(dossier)) {
+    const timespec t[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dossier + n).c_str(), t, 0), 0) << n;
+  }
+  // One of a write that may be under way in another window of the program.
+  Ecrire(dossier + ".grille_2.sdqi.Jeune0", "5i\n");
+
+  Preparer({1});  // opening counts the snapshots
+  std::vector<std::string> attendus = gardes;
+  for (const char* n : {".grille_2.sdqi.Dossie", ".grille_2.sdqi.Jeune0", "grille.sdq", "grille_1.sdqi"})
+    attendus.push_back(n);
+  std::sort(attendus.begin(), attendus.end());
+  EXPECT_EQ(Fichiers(dossier), attendus);
+  EXPECT_EQ(form->CptSdqi().Caption(), "1");
 }
