@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (const TReglage& r : TableDesReglages())
     if (const auto* p = std::get_if<TPlage>(&r.valeur))
       EXIGER(p->Contient(*p->reglage), "a number out of range after the start", r.nom);
-  EXIGER(!abime || premiere, "a damaged file loaded as a store");
+  EXIGER(!abime || premiere, "a damaged file loaded as a store", contenu);
   const std::vector<std::string> enUsage = Valeurs();
 
   // The save, then the next start: the same settings, and nothing to tell.
