@@ -232,7 +232,7 @@ bool WriteValue(Node& key, const std::string& name, const char* type, const std:
     node->name = "Value";
     node->attrs = {{"Name", name}, {"Type", type}};
     node->text = text;
-    key.values.emplace(Lower(name), node.get());
+    key.values->emplace(Lower(name), node.get());
     key.children.push_back(std::move(node));
     return true;
   }
@@ -328,16 +328,16 @@ Node* FindKey(Node& root, const std::vector<std::string>& levels, bool create) {
 }
 
 Node* FindValue(Node& key, const std::string& name) {
-  if (!key.indexed) {
+  if (!key.values) {
+    key.values = std::make_unique<std::unordered_map<std::string, Node*>>();
     for (auto& c : key.children) {
       if (c->raw || c->name != "Value") continue;
       // emplace keeps the first of two equal names.
-      if (const std::string* n = c->Attr("Name")) key.values.emplace(Lower(*n), c.get());
+      if (const std::string* n = c->Attr("Name")) key.values->emplace(Lower(*n), c.get());
     }
-    key.indexed = true;
   }
-  const auto found = key.values.find(Lower(name));
-  return found == key.values.end() ? nullptr : found->second;
+  const auto found = key.values->find(Lower(name));
+  return found == key.values->end() ? nullptr : found->second;
 }
 
 std::optional<int32_t> ReadInteger(Node& key, const std::string& name) {

@@ -31,9 +31,8 @@ struct Node {
   std::vector<std::unique_ptr<Node>> children;
   // A key's values by lower-case name, made at the first look-up and kept up
   // to date by the writes, so that a key of many values is not walked once
-  // for each value read.
-  std::unordered_map<std::string, Node*> values;
-  bool indexed = false;
+  // for each value read; null for every other element.
+  std::unique_ptr<std::unordered_map<std::string, Node*>> values;
 
   const std::string* Attr(const char* key) const;
   void SetAttr(const char* key, const std::string& value);
