@@ -257,6 +257,21 @@ TEST_F(RegistryTest, NamesInOtherLetterCaseAreFoundAndUpdatedInPlace) {
   EXPECT_LT(cle, nouveau);
 }
 
+TEST_F(RegistryTest, OfTwoValuesOfOneNameTheFirstIsReadAndWritten) {
+  // A hand edit may leave two; the other one stays as it was.
+  Put(StoreWith("<Value Name=\"DimCase\" Type=\"1\">40</Value><Value Name=\"dimcase\" Type=\"1\">50</Value>"));
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettings, false));
+    EXPECT_EQ(reg.ReadInteger("DIMCASE"), 40);
+    reg.WriteInteger("dimCase", 60);
+    reg.CloseKey();
+  }
+  const std::string file = ReadFile(File());
+  EXPECT_NE(file.find("<Value Name=\"DimCase\" Type=\"1\">60</Value>"), std::string::npos) << file;
+  EXPECT_NE(file.find("<Value Name=\"dimcase\" Type=\"1\">50</Value>"), std::string::npos) << file;
+}
+
 TEST_F(RegistryTest, WhatOtherProgramsWroteSurvivesARewrite) {
   Put("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n"
       "<XMLReg Version=\"2\">\n"
