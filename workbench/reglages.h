@@ -89,9 +89,9 @@ const TPlage* PlageDe(const std::string& nom);
 inline constexpr char CleParametres[] = "Software\\CarreluneLaz";
 inline constexpr char CleTouches[] = "Software\\CarreluneLaz\\Touches";
 
-// The uses of an open store.
-// When the settings key is missing (the first run): creates both keys and
-// writes every value from its setting, the recent files empty; true then.
+// The main window's uses of an open store. On the first run (no settings
+// key): creates both keys and writes every value from its setting, the recent
+// files empty; true then.
 bool EcrirePremiereFois(platform::TRegistry& reg);
 // Reads every value the store holds over its setting (a value of another type
 // than its setting's is left), then RamenerDansPlages; what that returned.
