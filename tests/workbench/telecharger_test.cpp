@@ -165,7 +165,9 @@ TEST_F(Telecharger, EachSiteOfTheTableGivesItsGridSavedAsANewProblem) {
     const auto ouvrir = DeType(ShownDialog::OpenFile);
     ASSERT_EQ(ouvrir.size(), 1u);
     EXPECT_EQ(ouvrir[0].title, "Ouvrir le fichier code source de la page");
-    EXPECT_EQ(ouvrir[0].filter, "Fichiers texte|*.txt");
+    EXPECT_EQ(ouvrir[0].filter, "Fichiers texte|*.txt|Pages web|*.htm;*.html");
+    // Nothing had set the dialog's folder: it opens on the documents.
+    EXPECT_EQ(ouvrir[0].initialDir, DossierDocuments);
     EXPECT_EQ(Contenu(transfert), Fixture(c.page) + "\n");
     const auto enregistrer = DeType(ShownDialog::SaveFile);
     ASSERT_EQ(enregistrer.size(), 1u);
@@ -217,6 +219,11 @@ TEST_F(Telecharger, AFailureEndsTheCommandWithItsMessageAndLeavesTheGridAsItWas)
   const std::string horsTable = home.Path() + "/pages/autre.txt";
   Ecrire(horsTable, "<html><title>Sudoku du jour</title></html>");
   const std::string inconnue = "Page inconnue --> pas de scanner pour ce site";
+  // Named by a site table, none of these is a library; the FIFO, opened,
+  // would block the program for good.
+  const std::string tube = home.Path() + "/tube.so";
+  ASSERT_EQ(mkfifo(tube.c_str(), 0644), 0);
+  const std::string dossierLib = home.Path() + "/pages";
   const struct {
     const char* nom;
     std::string table;  // "-" : no site table
@@ -227,7 +234,10 @@ TEST_F(Telecharger, AFailureEndsTheCommandWithItsMessageAndLeavesTheGridAsItWas)
       {"page file missing", SitesReels(), {absente}, {absente + " : Fichier non trouvé"}},
       {"no signature in the page", SitesReels(), {horsTable}, {inconnue}},
       {"page of zero bytes", SitesReels(), {vide}, {inconnue}},
-      {"site table missing", "-", {Fixture("esudoku.html")}, {"File not found", inconnue}},
+      {"site table missing, here and installed",
+       "-",
+       {Fixture("esudoku.html")},
+       {home.Path() + "/share/carrelune/carrelune.ini : Fichier non trouvé", inconnue}},
       {"site table malformed", Site("- e-sudoku</title>", "e-sudoku", LIRENOT_MODULE) + "url=x\n",
        {Fixture("lesudokulobs.html")}, {"Unknown Field name", inconnue}},
       {"matching record without library", Site("- e-sudoku</title>", "e-sudoku", ""),
@@ -236,6 +246,12 @@ TEST_F(Telecharger, AFailureEndsTheCommandWithItsMessageAndLeavesTheGridAsItWas)
        {Fixture("esudoku.html")}, {"/nulle/part/liblirenot.so : Fichier Library non trouvée"}},
       {"library name with a control byte", Site("- e-sudoku</title>", "e-sudoku", "/nulle/pa\x01rt.so"),
        {Fixture("esudoku.html")}, {"/nulle/pa\\x01rt.so : Fichier Library non trouvée"}},
+      {"library that is a FIFO", Site("- e-sudoku</title>", "e-sudoku", tube),
+       {Fixture("esudoku.html")}, {tube + " : Fichier Library non trouvée"}},
+      {"library that is a folder", Site("- e-sudoku</title>", "e-sudoku", dossierLib),
+       {Fixture("esudoku.html")}, {dossierLib + " : Fichier Library non trouvée"}},
+      {"library that is a device", Site("- e-sudoku</title>", "e-sudoku", "/dev/zero"),
+       {Fixture("esudoku.html")}, {"/dev/zero : Fichier Library non trouvée"}},
       {"library without gridLoading", Site("- e-sudoku</title>", "e-sudoku", SANS_GRILLE_MODULE),
        {Fixture("esudoku.html")}, {"gridLoading non trouvée dans le fichier Library"}},
       // A bare name is looked for where the system's loader looks.
@@ -534,6 +550,33 @@ TEST_F(Telecharger, TheFirstRecordWhoseSignatureOccursWins) {
   EXPECT_EQ(GridOf(), std::string(81, '2'));
   // The reading stopped at the match: the bad line after it was never read.
   EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
+TEST_F(Telecharger, TheUsersSiteTableComesFirstElseTheOneInstalledWithTheProgram) {
+  // Installed beside the program's folder, as an install lays it out.
+  home.WriteFile("share/carrelune/carrelune.ini", Site("e-sudoku", Reponse(std::string(81, '3'), "i"), ECHO_MODULE));
+  Table(Site("e-sudoku", Reponse(std::string(81, '2'), "u"), ECHO_MODULE));
+  responder.files = {Fixture("esudoku.html"), dossier + "u.sdq"};
+  Lancer();
+  EXPECT_EQ(GridOf(), std::string(81, '2'));
+  platform::DeleteFile(home.Path() + "/.carrelune/carrelune.ini");
+  responder.files = {Fixture("esudoku.html"), dossier + "i.sdq"};
+  Lancer();
+  EXPECT_EQ(GridOf(), std::string(81, '3'));
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
+TEST_F(Telecharger, AnEarlierOpenLeavesItsFolderToThePagesDialog) {
+  Ecrire(dossier + "ancien.sdq", FichierDeGivens(std::string(80, '0') + "8"));
+  responder.files = {dossier + "ancien.sdq"};
+  form->Menu("MenuOuvrir").Click();
+  Pump(5);
+  responder.files = {};
+  Lancer();
+  const auto ouvrir = DeType(ShownDialog::OpenFile);
+  ASSERT_EQ(ouvrir.size(), 2u);
+  EXPECT_NE(ouvrir[0].initialDir, DossierDocuments);
+  EXPECT_EQ(ouvrir[1].initialDir, ouvrir[0].initialDir);
 }
 
 TEST_F(Telecharger, TheSpecialBrowserHandsThePageOverThroughTheTransferFile) {
