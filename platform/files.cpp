@@ -71,7 +71,14 @@ bool DirectoryExists(const std::string& path) {
 }
 
 bool ForceDirectories(const std::string& path) {
-  return !path.empty() && g_mkdir_with_parents(path.c_str(), 0755) == 0;
+  // 0777 under the user's umask: the mode the user's own folders get.
+  return !path.empty() && g_mkdir_with_parents(path.c_str(), 0777) == 0;
+}
+
+void CreateDirectories(const std::string& path) {
+  if (ForceDirectories(path)) return;
+  const int err = path.empty() ? ENOENT : errno;
+  throw EInOutError("Impossible de créer le dossier « " + path + " » : ", g_strerror(err), err);
 }
 
 namespace {

@@ -18,8 +18,11 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext);
 std::string ExpandFileName(const std::string& path);
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
-// Creates the folder and its missing parents; false when it cannot.
+// Creates the folder and its missing parents with the user's default mode;
+// false when it cannot.
 bool ForceDirectories(const std::string& path);
+// The same; throws EInOutError naming the folder when it cannot.
+void CreateDirectories(const std::string& path);
 
 // One entry of a folder listing.
 struct TSearchRec {

@@ -233,6 +233,9 @@ public:
   // The grid on screen becomes a problem never saved: no names, no comment,
   // no correction under way, the caption and menus of a new problem.
   void DevenirProblemeNouveau();
+  // Deletes the snapshots of the problem just rewritten by a correction:
+  // they no longer fit its givens.
+  void SupprimerInstantanesCorriges();
   // Closes the gaps in the snapshot numbers, keeping their order.
   void RenumeroterInstantanes();
   // Snapshot n of the current problem.

@@ -96,6 +96,9 @@ void TForm1::MenuCreerInstantaneClick() {
 }
 
 void TForm1::MenuOuvrirInstantaneClick() {
+  // The snapshot replaces the grid on screen: unsaved changes are asked
+  // about first, as Open does; saved, they are one more snapshot to choose.
+  if (!QuestionSauvegarde()) return;
   std::string choisi;
   {
     TForm2 question;

@@ -112,6 +112,7 @@ bool TForm1::Enregistrer() {
     if (!CntlCasesOntUnSeulChiffre()) return false;
     if (!CntlPasDoublonsChiffres()) return false;
     const NomsDuProbleme avant;
+    const bool correction = !NomFichierDeBase.empty();
     if (NomFichierDeBase.empty() && !DemanderNomFichier("")) return false;
     std::array<bool, 81> fixes;
     for (size_t n = 0; n < 81; ++n) {
@@ -133,7 +134,8 @@ bool TForm1::Enregistrer() {
       avant.Restaurer(*this);
       throw;
     }
-    CptSdqi().SetCaption("0");
+    if (correction) SupprimerInstantanesCorriges();
+    CptSdqi().SetCaption(std::to_string(NombreInstantanes()));
     return true;
   }
   int32_t c = NombreInstantanes();
@@ -160,17 +162,28 @@ bool TForm1::Enregistrer() {
   return true;
 }
 
+void TForm1::SupprimerInstantanesCorriges() {
+  const std::string dossier = platform::ExtractFilePath(NomFichierDeBase);
+  std::string restes;
+  for (const std::string& nom : Instantanes(dossier, NomProbleme))
+    if (!platform::DeleteFile(dossier + nom)) restes += "\n" + dossier + nom;
+  // The problem file is written: the save stands, but a snapshot left
+  // behind would be taken for one of the corrected problem.
+  if (!restes.empty())
+    platform::ShowException("Ces instantanés ne correspondent plus au problème corrigé et n'ont pas pu être "
+                            "supprimés :" + restes);
+}
+
 void TForm1::MenuEnregistrerClick() {
   if (Enregistrer() && FermetureDemandee) Close();
 }
 
 void TForm1::MenuCorrigerClick() {
+  // The former givens are open cells now: a second run would take them for
+  // the user's digits and empty the whole grid.
+  if (CorrectionDemandee) return;
+  if (!QuestionSauvegarde()) return;
   CorrectionDemandee = true;
-  // A problem never saved has no folder, and no snapshot to delete.
-  if (!NomFichierDeBase.empty()) {
-    const std::string dossier = platform::ExtractFilePath(NomFichierDeBase);
-    for (const std::string& nom : Instantanes(dossier, NomProbleme)) platform::DeleteFile(dossier + nom);
-  }
   for (auto& c : tabCase) {
     if (c->GetFixe()) {
       c->SetFixe(false);
@@ -186,7 +199,8 @@ void TForm1::MenuCorrigerClick() {
   ProblemeModifie = false;
   NomFichierATraiter = NomFichierDeBase;
   ActiverMenusProbleme(false);
-  CptSdqi().SetCaption("0");
+  // The snapshots stay, and stay counted, until the corrected problem is
+  // written: a correction never saved must not cost them.
 }
 
 std::function<void(const std::string&)> AvantCopieEnregSous;
@@ -341,6 +355,13 @@ bool TForm1::DemanderNomFichier(const std::string& Proposition) {
   SD1.DefaultExt = ".sdq";
   SD1.Title = "Enregistrer la grille sous :";
   SD1.InitialDir = DossierProblemesParDefaut();
+  // The folder the problems are said to live in is made on first need. When
+  // it cannot be, the user is told, and can still save elsewhere.
+  try {
+    platform::CreateDirectories(SD1.InitialDir);
+  } catch (const platform::EInOutError& e) {
+    platform::ShowException(e.what());
+  }
   // The dialog always starts in the default folder: no earlier choice is proposed.
   SD1.FileName = Proposition;
   for (;;) {

@@ -41,6 +41,9 @@ bool ObtenirPage(TForm1& f, std::string& page) {
     if (r == platform::mrCancel) return false;
     viaNavigateur = r == platform::mrYes;
   }
+  // The transfer file lives in the documents folder, which a new account
+  // may not have yet: the browser or the dialog's choice is written there.
+  platform::CreateDirectories(DossierDocuments);
   if (viaNavigateur) {
     // The browser hands the page over in the transfer file; a wait that did
     // not see it end leaves nothing to read.
@@ -224,8 +227,12 @@ void TForm1::MenuTelechargerClick() {
   std::string nom = SupprEspaces(std::string(Resultat.data() + DebutNomPropose, fin - DebutNomPropose));
   // The name comes from the page: it may name a file, never a folder, and
   // holds no control character (it goes into the caption and the settings).
+  // Nor may it hide what is written: no character that cannot be seen or
+  // that turns the text round, and no extension of its own, so the file is
+  // the problem file shown, ".sdq" added by the dialog.
+  nom = platform::ReplaceInvisibleCharacters(nom, '-');
   for (char& c : nom)
-    if (c == '/' || Controle(c)) c = '-';
+    if (c == '/' || c == '.' || Controle(c)) c = '-';
   if (!DemanderNomFichier(nom)) return;
 
   try {

@@ -111,18 +111,16 @@ TEST_F(Instantanes, AProblemNeverSavedHasNoSnapshot) {
   EXPECT_FALSE(platform::FileExists("_1.sdqi"));
 }
 
-TEST_F(Instantanes, ReopeningOneReplacesTheGridWithoutAQuestion) {
+TEST_F(Instantanes, ReopeningOneReplacesTheGrid) {
   Preparer({1, 2, 3});
   MemoireMemo = "Commentaire\r\n";
   const auto mru = MRU;
-  tabCase[40]->AddChar(parametrage::IntTouche9);  // unsaved: dropped without a question
   int32_t mode = 0;
   EXPECT_EQ(Choisir("MenuOuvrirInstantane", {"grille_2"}, true, &mode),
             (std::vector<std::string>{"grille_1", "grille_2", "grille_3"}));
   EXPECT_EQ(mode, ChoixInstantane);
-  EXPECT_TRUE(responder.shown.empty());
+  EXPECT_TRUE(responder.shown.empty());  // nothing unsaved: no question
   EXPECT_EQ(tabCase[1]->GetAfficher(), "2");
-  EXPECT_EQ(tabCase[40]->GetAfficher(), "");
   EXPECT_FALSE(ProblemeModifie);
   EXPECT_EQ(NomProbleme, "grille");
   EXPECT_EQ(NomFichierDeBase, dossier + "grille.sdq");
@@ -132,11 +130,51 @@ TEST_F(Instantanes, ReopeningOneReplacesTheGridWithoutAQuestion) {
   EXPECT_EQ(form->CptSdqi().Caption(), "3");
 
   // Cancelled, or Ok with nothing chosen: the grid stays.
-  tabCase[40]->AddChar(parametrage::IntTouche9);
   Choisir("MenuOuvrirInstantane", {"grille_3"}, false);
   Choisir("MenuOuvrirInstantane", {}, true);
   EXPECT_EQ(tabCase[1]->GetAfficher(), "2");
-  EXPECT_EQ(tabCase[40]->GetAfficher(), "9");
+}
+
+TEST_F(Instantanes, ReopeningOneWithUnsavedChangesAsksTheSaveQuestionFirst) {
+  const struct {
+    const char* nom;
+    int reponse;
+    std::vector<std::string> offerts;  // empty: the chooser is not shown
+    std::vector<std::string> fichiers;
+    bool repris;
+  } cas[] = {
+      {"Annuler", platform::mrCancel, {}, {"grille.sdq", "grille_1.sdqi", "grille_2.sdqi"}, false},
+      {"Non", platform::mrNo, {"grille_1", "grille_2"}, {"grille.sdq", "grille_1.sdqi", "grille_2.sdqi"}, true},
+      // Saved first: the changes are a third snapshot, offered with the others.
+      {"Oui",
+       platform::mrYes,
+       {"grille_1", "grille_2", "grille_3"},
+       {"grille.sdq", "grille_1.sdqi", "grille_2.sdqi", "grille_3.sdqi"},
+       true},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    platform::DeleteFile(dossier + "grille_3.sdqi");
+    Preparer({1, 2});
+    tabCase[40]->AddChar(parametrage::IntTouche9);
+    responder.answers = {c.reponse};
+    EXPECT_EQ(Choisir("MenuOuvrirInstantane", {"grille_2"}, true), c.offerts);
+    ASSERT_FALSE(responder.shown.empty());
+    EXPECT_EQ(responder.shown[0].title, "Le problème a été modifié");
+    EXPECT_EQ(responder.shown[0].text, "Voulez-vous enregistrer les modifications ?");
+    EXPECT_EQ(responder.shown[0].buttons, (std::vector<std::string>{"Oui", "Non", "Annuler"}));
+    EXPECT_EQ(Fichiers(dossier), c.fichiers);
+    EXPECT_EQ(form->Caption(), "Sudoku : grille");
+    EXPECT_EQ(NomFichierDeBase, dossier + "grille.sdq");
+    EXPECT_EQ(tabCase[1]->GetAfficher(), c.repris ? "2" : "");
+    EXPECT_EQ(tabCase[40]->GetAfficher(), c.repris ? "" : "9");
+    EXPECT_EQ(ProblemeModifie, !c.repris);
+    if (c.reponse == platform::mrYes) {
+      std::vector<std::string> lignes(41);
+      lignes[0] = "5i", lignes[40] = "9";
+      EXPECT_EQ(Contenu(dossier + "grille_3.sdqi"), Probleme(lignes));
+    }
+  }
 }
 
 TEST_F(Instantanes, DeletingRenumbersTheRestInOrder) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -281,6 +282,45 @@ TEST_F(Problemes, FirstSaveMakesTheDigitsGivensAndWritesTheProblem) {
   EXPECT_EQ(CaseActive, 2);
 }
 
+TEST_F(Problemes, TheFirstSaveMakesTheProblemFolderOrSaysItCannot) {
+  const std::string documents = home.Path() + "/Documents";
+  for (const std::string& d : {dossier, documents + "/Sudokus/", documents + "/"}) ASSERT_EQ(rmdir(d.c_str()), 0) << d;
+  // The user's own default mode: group members may write, as this umask says.
+  const mode_t masque = umask(002);
+  Saisir(0, 1);
+  responder.files = {dossier + "premier"};
+  Cliquer("MenuEnregistrer");
+  umask(masque);
+  ASSERT_EQ(DeType(ShownDialog::SaveFile).size(), 1u);
+  EXPECT_EQ(DeType(ShownDialog::SaveFile)[0].initialDir, dossier);
+  EXPECT_TRUE(DeType(ShownDialog::Error).empty());
+  for (const std::string& d : {documents, documents + "/Sudokus", dossier}) {
+    struct stat st;
+    ASSERT_EQ(stat(d.c_str(), &st), 0) << d;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << d;
+    EXPECT_EQ(st.st_mode & 07777, 0775u) << d;
+  }
+  EXPECT_EQ(Contenu(dossier + "premier.sdq"), Probleme({"1i"}));
+
+  // A file where the documents folder should be: the user is told, and can
+  // still save elsewhere.
+  ProblemeModifie = false;
+  Cliquer("MenuNouveau");
+  ASSERT_EQ(system(("rm -r '" + documents + "'").c_str()), 0);
+  Ecrire(documents, "pas un dossier");
+  Saisir(0, 2);
+  responder.shown.clear();
+  responder.files = {home.Path() + "/ailleurs.sdq"};
+  Cliquer("MenuEnregistrer");
+  const auto erreurs = DeType(ShownDialog::Error);
+  ASSERT_EQ(erreurs.size(), 1u);
+  EXPECT_NE(erreurs[0].text.find("Impossible de créer le dossier « " + dossier + " »"), std::string::npos)
+      << erreurs[0].text;
+  EXPECT_EQ(DeType(ShownDialog::SaveFile).size(), 1u);
+  EXPECT_EQ(Contenu(home.Path() + "/ailleurs.sdq"), Probleme({"2i"}));
+  EXPECT_EQ(form->Caption(), "Sudoku : ailleurs");
+}
+
 TEST_F(Problemes, SaveDialogOnAnExistingFileAsksAndNoShowsTheDialogAgain) {
   Ecrire(dossier + "deja.sdq", "ancien");
   Saisir(0, 1);
@@ -332,27 +372,33 @@ TEST_F(Problemes, SavesOfASavedProblemAddSnapshotsUpToNine) {
   EXPECT_TRUE(ProblemeModifie);
 }
 
-TEST_F(Problemes, CorrectDeletesTheSnapshotsAndTheNextSaveRewritesTheProblem) {
+TEST_F(Problemes, CorrectOpensTheGivensAndTheSaveThatRewritesTheProblemDeletesItsSnapshots) {
   Ecrire(dossier + "c.sdq", Probleme({"5i", "", "6i"}, "Garde-moi\r\n\n"));
   for (const char* f : {"c_1.sdqi", "c_2.sdqi", "c_10.sdqi", "c_1.SDQI"}) Ecrire(dossier + f, "");
   Ouvrir(dossier + "c.sdq");
   Saisir(1, 7);
   Saisir(3, 1), Saisir(3, 2);
   tabCase[4]->SetIgnorer("9");
+  ProblemeModifie = false;
+  responder.shown.clear();
   Cliquer("MenuCorriger");
-  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"c.sdq", "c_1.SDQI", "c_10.sdqi"}));
+  EXPECT_TRUE(responder.shown.empty());
+  // Not yet: a correction never saved must cost nothing.
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"c.sdq", "c_1.SDQI", "c_1.sdqi", "c_10.sdqi", "c_2.sdqi"}));
+  EXPECT_EQ(form->CptSdqi().Caption(), "2");
   EXPECT_EQ(tabCase[0]->GetAfficher(), "5");
   EXPECT_FALSE(tabCase[0]->GetFixe());
   EXPECT_EQ(tabCase[1]->GetAfficher(), "");
   EXPECT_EQ(tabCase[3]->GetAfficher(), "");
   EXPECT_EQ(tabCase[4]->GetIgnorer(), "");
   EXPECT_TRUE(MenusProblemeInactifs(*form));
-  EXPECT_EQ(form->CptSdqi().Caption(), "0");
+  EXPECT_TRUE(CorrectionDemandee);
   EXPECT_FALSE(ProblemeModifie);
   EXPECT_EQ(nbADefaire, 0);
   EXPECT_EQ(ADefaire[0].TypDefaire, parametrage::DfrRien);
 
-  // A former given changed, a new digit placed: the next save makes givens of them.
+  // A former given changed, a new digit placed: the next save makes givens
+  // of them, and the snapshots, which no longer fit, go with that save.
   tabCase[2]->DelChar('6');
   Saisir(2, 8);
   Saisir(9, 3);
@@ -363,6 +409,7 @@ TEST_F(Problemes, CorrectDeletesTheSnapshotsAndTheNextSaveRewritesTheProblem) {
   lignes.resize(9);
   lignes.push_back("3i");
   EXPECT_EQ(Contenu(dossier + "c.sdq"), Probleme(lignes, "Garde-moi\r\n\n"));
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"c.sdq", "c_1.SDQI", "c_10.sdqi"}));
   EXPECT_TRUE(MenusProblemeActifs(*form));
   EXPECT_FALSE(CorrectionDemandee);
   EXPECT_EQ(form->CptSdqi().Caption(), "0");
@@ -372,9 +419,87 @@ TEST_F(Problemes, CorrectDeletesTheSnapshotsAndTheNextSaveRewritesTheProblem) {
   EXPECT_TRUE(platform::FileExists(dossier + "c_1.sdqi"));
 }
 
+TEST_F(Problemes, CorrectWithUnsavedChangesAsksTheSaveQuestionFirst) {
+  const std::string probleme = Probleme({"5i", "", "6i"});
+  const struct {
+    const char* nom;
+    int reponse;
+    bool corrige;
+    std::vector<std::string> fichiers;
+  } cas[] = {
+      {"Annuler", mrCancel, false, {"c.sdq", "c_1.sdqi", "c_2.sdqi"}},
+      {"Non", mrNo, true, {"c.sdq", "c_1.sdqi", "c_2.sdqi"}},
+      // The changes are kept as a snapshot before the correction starts.
+      {"Oui", mrYes, true, {"c.sdq", "c_1.sdqi", "c_2.sdqi", "c_3.sdqi"}},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    platform::DeleteFile(dossier + "c_3.sdqi");
+    Ecrire(dossier + "c.sdq", probleme);
+    for (const char* f : {"c_1.sdqi", "c_2.sdqi"}) Ecrire(dossier + f, "5i\n");
+    ProblemeModifie = false;
+    Ouvrir(dossier + "c.sdq");
+    Saisir(1, 7);
+    responder.shown.clear();
+    responder.answers = {c.reponse};
+    Cliquer("MenuCorriger");
+    const auto questions = DeType(ShownDialog::Confirmation);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].title, "Le problème a été modifié");
+    EXPECT_EQ(questions[0].text, "Voulez-vous enregistrer les modifications ?");
+    EXPECT_EQ(questions[0].buttons, (std::vector<std::string>{"Oui", "Non", "Annuler"}));
+    EXPECT_EQ(Fichiers(dossier), c.fichiers);
+    EXPECT_EQ(Contenu(dossier + "c.sdq"), probleme);
+    if (c.reponse == mrYes) {
+      EXPECT_EQ(Contenu(dossier + "c_3.sdqi"), Probleme({"5i", "7", "6i"}));
+    }
+    EXPECT_EQ(form->Caption(), "Sudoku : c");
+    EXPECT_EQ(NomFichierDeBase, dossier + "c.sdq");
+    EXPECT_EQ(CorrectionDemandee, c.corrige);
+    EXPECT_EQ(tabCase[0]->GetFixe(), !c.corrige);
+    EXPECT_EQ(tabCase[1]->GetAfficher(), c.corrige ? "" : "7");
+    EXPECT_EQ(ProblemeModifie, !c.corrige);
+    EXPECT_EQ(MenusProblemeActifs(*form), !c.corrige);
+  }
+
+  // A correction left unsaved costs nothing: the problem and its snapshots
+  // are still there when another grid takes its place.
+  Saisir(0, 4);
+  responder.answers = {mrNo};
+  Cliquer("MenuNouveau");
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"c.sdq", "c_1.sdqi", "c_2.sdqi", "c_3.sdqi"}));
+  EXPECT_EQ(Contenu(dossier + "c.sdq"), probleme);
+  EXPECT_FALSE(CorrectionDemandee);
+}
+
+TEST_F(Problemes, CorrectTwiceKeepsTheGivens) {
+  std::vector<std::string> lignes;
+  for (size_t n = 0; n < 81; ++n) lignes.push_back(Trente[n] == '.' ? "" : std::string(1, Trente[n]) + "i");
+  Ecrire(dossier + "t.sdq", Probleme(lignes));
+  Ouvrir(dossier + "t.sdq");
+  Cliquer("MenuCorriger");
+  ASSERT_FALSE(tabCase[0]->GetFixe()) << "the givens are open cells now";
+  Saisir(2, 4);
+  responder.shown.clear();
+  Cliquer("MenuCorriger");
+  EXPECT_TRUE(responder.shown.empty());
+  EXPECT_TRUE(CorrectionDemandee);
+  EXPECT_TRUE(ProblemeModifie);
+  std::string attendu = Trente;
+  attendu[2] = '4';
+  EXPECT_EQ(GridOf(), attendu);
+  for (const auto& c : tabCase) EXPECT_FALSE(c->GetFixe());
+
+  Cliquer("MenuEnregistrer");
+  lignes[2] = "4i";
+  EXPECT_EQ(Contenu(dossier + "t.sdq"), Probleme(lignes));
+  for (size_t n = 0; n < 81; ++n) EXPECT_EQ(tabCase[n]->GetFixe(), attendu[n] != '.') << n;
+}
+
 TEST_F(Problemes, AWriteThatFailsLeavesTheOldFileWhole) {
   const std::string ancien = Probleme({"5i", "", "6i"}, "Commentaire\r\n\n");
   Ecrire(dossier + "e.sdq", ancien);
+  Ecrire(dossier + "e_1.sdqi", "5i\n");
   Ouvrir(dossier + "e.sdq");
   Cliquer("MenuCorriger");
   Saisir(1, 4);
@@ -394,7 +519,8 @@ TEST_F(Problemes, AWriteThatFailsLeavesTheOldFileWhole) {
   EXPECT_NE(erreurs[0].text.find("Impossible d'écrire le fichier « " + dossier + "e.sdq »"), std::string::npos)
       << erreurs[0].text;
   EXPECT_EQ(Contenu(dossier + "e.sdq"), ancien);
-  EXPECT_EQ(Fichiers(dossier), std::vector<std::string>{"e.sdq"});  // no temporary file left
+  // No temporary file left, and the snapshot kept: the problem was not rewritten.
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"e.sdq", "e_1.sdqi"}));
   EXPECT_TRUE(CorrectionDemandee);
   EXPECT_FALSE(tabCase[0]->GetFixe());  // still under correction
   EXPECT_TRUE(ProblemeModifie);
@@ -402,6 +528,7 @@ TEST_F(Problemes, AWriteThatFailsLeavesTheOldFileWhole) {
 
   Cliquer("MenuEnregistrer");
   EXPECT_EQ(Contenu(dossier + "e.sdq"), Probleme({"5i", "4i", "6i"}, "Commentaire\r\n\n"));
+  EXPECT_EQ(Fichiers(dossier), std::vector<std::string>{"e.sdq"});
 }
 
 TEST_F(Problemes, CloseAnsweredOuiWaitsForASaveThatWritesAFile) {
@@ -887,6 +1014,8 @@ TEST_F(Problemes, TheLongestNamesAreSavedSnapshottedAndCorrected) {
           << erreurs[0].text;
       EXPECT_EQ(form->CptSdqi().Caption(), "0");
       EXPECT_TRUE(ProblemeModifie);
+      // The 6 that could not be saved: Correct asks first, and it is dropped.
+      responder.answers = {mrNo};
     }
 
     Cliquer("MenuCorriger");
@@ -939,4 +1068,33 @@ TEST(TextesProbleme, SupprEspacesAndExtractNomProbleme) {
   const std::pair<const char*, const char*> noms[] = {
       {"/home/u/grille12.sdq", "grille12"}, {"/x/a.b.sdq", "a.b"}, {"/x.d/sans", "sans"}, {"grille.sdqi", "grille"}};
   for (const auto& [chemin, attendu] : noms) EXPECT_EQ(TForm1::ExtractNomProbleme(chemin), attendu) << chemin;
+}
+
+TEST_F(Problemes, ASnapshotTheCorrectionCannotDeleteIsReported) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the snapshot another owner";
+  Ecrire(dossier + "s.sdq", Probleme({"5i"}));
+  Ecrire(dossier + "s_1.sdqi", "5i\n");
+  Ouvrir(dossier + "s.sdq");
+  // A shared folder: anyone may add files, only their owner may remove them.
+  for (std::string d = dossier; d.size() > home.Path().size(); d = platform::ExtractFilePath(d.substr(0, d.size() - 1)))
+    ASSERT_EQ(chmod(d.c_str(), 0777), 0) << d;
+  ASSERT_EQ(chmod(home.Path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(dossier.c_str(), 01777), 0);
+  ASSERT_EQ(chown((dossier + "s.sdq").c_str(), CommeUtilisateur::kNobody, CommeUtilisateur::kNobody), 0);
+  responder.shown.clear();
+  {
+    CommeUtilisateur nobody;
+    Cliquer("MenuCorriger");
+    Saisir(1, 6);
+    Cliquer("MenuEnregistrer");
+  }
+  EXPECT_EQ(Contenu(dossier + "s.sdq"), Probleme({"5i", "6i"}));
+  EXPECT_FALSE(CorrectionDemandee);
+  std::vector<std::string> erreurs;
+  for (const auto& e : DeType(ShownDialog::Error))
+    if (e.text.find("instantanés") != std::string::npos) erreurs.push_back(e.text);
+  ASSERT_EQ(erreurs.size(), 1u);
+  EXPECT_EQ(erreurs[0], "Ces instantanés ne correspondent plus au problème corrigé et n'ont pas pu être supprimés :\n" +
+                            dossier + "s_1.sdqi");
+  EXPECT_EQ(form->CptSdqi().Caption(), "1");
 }

@@ -500,7 +500,7 @@ TEST_F(Telecharger, EveryCellOfTheReplyIsTakenAsItStands) {
       {"only cell 80", Reponse(seul80, "fin"), std::string(80, '.') + "9", "fin", 0},
       {"a cell that is no digit", Reponse(lettre, "x"), "53.x7...." , "x", 2},
       {"blanks, tabs and a folder in the name", Reponse(kGrille, "Ma grille\tdu 3/4 ../x"), "53..7....",
-       "Magrilledu3-4..-x", 2},
+       "Magrilledu3-4---x", 2},
       {"control characters in the name", Reponse(kGrille, "a\x01" "b\x7f" "c\x1f" "d"), "53..7....", "a-b-c-d", 2},
       {"every cell a given", Reponse(plein, "plein"), std::string(81, '5'), "plein", 0},
       // The reply fills the buffer to its last character with no NUL.
@@ -525,6 +525,66 @@ TEST_F(Telecharger, EveryCellOfTheReplyIsTakenAsItStands) {
     EXPECT_EQ(Contenu(dossier + "echo.sdq"), FichierDeGivens(cases));
     EXPECT_EQ(Messages(), std::vector<std::string>{});
   }
+}
+
+// What the save dialog proposes is what is written: a problem file, with
+// nothing hidden in its name.
+TEST_F(Telecharger, TheProposedNameHidesNothingAndTheFileIsAProblemFile) {
+  const struct {
+    const char* nom;
+    std::string depuisLaPage, propose;
+  } cas[] = {
+      {"a dot", "e-sudoku-112.5", "e-sudoku-112-5"},
+      {"a folder", "du 3/4", "du3-4"},
+      {"right-to-left override", "grille\xE2\x80\xAEqds.sdq", "grille-qds-sdq"},
+      {"byte order mark", "\xEF\xBB\xBFgrille", "-grille"},
+      {"zero width space", "a\xE2\x80\x8B" "b", "a-b"},
+      {"accents stay", "Grille d\xC3\xA9""butant", "Grilled\xC3\xA9""butant"},
+      // A page in Latin-1: its soft hyphen is invisible too, its letters stay.
+      {"latin-1", "caf\xE9\xAD" "x", "caf\xE9-x"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    Table(Site("- e-sudoku</title>", Reponse(kGrille, c.depuisLaPage), ECHO_MODULE));
+    ProblemeModifie = false;
+    responder.shown.clear();
+    // The user takes the name proposed.
+    responder.files = {Fixture("esudoku.html"), dossier + c.propose};
+    Lancer();
+    const auto enregistrer = DeType(ShownDialog::SaveFile);
+    ASSERT_EQ(enregistrer.size(), 1u);
+    EXPECT_EQ(enregistrer[0].fileName, c.propose);
+    EXPECT_EQ(Contenu(dossier + c.propose + ".sdq"), FichierDeGivens(kGrille));
+    EXPECT_EQ(NomFichierDeBase, dossier + c.propose + ".sdq");
+    EXPECT_EQ(NomProbleme, c.propose);
+    EXPECT_EQ(form->Caption(), "Sudoku : " + c.propose);
+    EXPECT_EQ(MRU[0], dossier + c.propose + ".sdq");
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(Telecharger, TheDocumentsFolderIsMadeForTheTransferFileOrTheCommandSaysItCannot) {
+  const std::string documents = home.Path() + "/Documents/";
+  ASSERT_EQ(system(("rm -r '" + documents + "'").c_str()), 0);
+  ProblemeModifie = false;
+  responder.files = {Fixture("esudoku.html"), dossier + "neuf.sdq"};
+  Lancer();
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+  EXPECT_EQ(Contenu(transfert), Fixture("esudoku.html") + "\n");
+  EXPECT_EQ(Contenu(dossier + "neuf.sdq"), FichierDeGivens(kGrille));
+
+  ProblemeAncien();
+  ASSERT_EQ(system(("rm -r '" + documents + "'").c_str()), 0);
+  Ecrire(home.Path() + "/Documents", "pas un dossier");
+  responder.answers = {mrNo};
+  responder.files = {Fixture("esudoku.html"), dossier + "jamais.sdq"};
+  Lancer();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find("Impossible de créer le dossier « " + documents + " »"), std::string::npos)
+      << Messages()[0];
+  EXPECT_TRUE(DeType(ShownDialog::OpenFile).empty());
+  EXPECT_EQ(GridOf(), std::string(kAvant));
+  EXPECT_EQ(NomFichierDeBase, dossier + "ancien.sdq");
 }
 
 TEST_F(Telecharger, AnEmptyReplyOrAllEmptyCellsIsRefused) {
