@@ -1,7 +1,8 @@
 // The solving aids on a real main window: the n-tuple command per region
 // kind with its cell redraws, the same searches without them, the candidates
 // command, and a typed digit next to the redraw of one cell. Also the
-// download command's site lookup on the worst page it can be given.
+// download command's site lookup on the worst page it can be given, and the
+// settings store's part of a start, on a small store and on one of 1 MiB.
 //
 // The grid is empty with VerifSequentiels on: every open cell has all nine
 // candidates, so each region tries every set of 2 to 8 digits with both
@@ -20,6 +21,7 @@
 
 #include "bench/fenetre_de_banc.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "tests/workbench/ntuples_reference.h"
 #include "workbench/parametrage.h"
 #include "workbench/tableau.h"
@@ -197,6 +199,40 @@ void BM_FonctionAfficherEnRafale(benchmark::State& state) {
   }
 }
 
+// The settings part of a start, CreerRegistre then ChargerRegistre, on the
+// store the bench window's first start wrote (0), and on that store after
+// 1 MiB of values of other names in its settings key (1): the largest store
+// read, of the shape that costs most to look values up in.
+std::string DossierDuMagasin(bool gros) {
+  const std::string dossier = std::string(std::getenv("HOME")) + (gros ? "/gros" : "/petit");
+  const std::string fichier = dossier + "/carrelune/reg.xml";
+  if (platform::FileExists(fichier)) return dossier;
+  std::string magasin =
+      platform::ReadFileBytes(std::string(std::getenv("XDG_CONFIG_HOME")) + "/carrelune/reg.xml");
+  if (gros) {
+    const std::string cle = "<Key Name=\"CarreluneLaz\">\n";
+    std::string remplissage;
+    for (int n = 0;; ++n) {
+      const std::string ligne = "        <Value Name=\"AutreProgramme" + std::to_string(n) +
+                                "\" Type=\"2\">valeur " + std::to_string(n) + " d'un autre programme</Value>\n";
+      if (magasin.size() + remplissage.size() + ligne.size() > (1u << 20)) break;
+      remplissage += ligne;
+    }
+    magasin.insert(magasin.find(cle) + cle.size(), remplissage);
+  }
+  platform::ForceDirectories(dossier + "/carrelune");
+  platform::WriteTextFile(fichier, magasin);
+  return dossier;
+}
+
+void BM_ReglagesAuDemarrage(benchmark::State& state) {
+  const std::string avant = std::getenv("XDG_CONFIG_HOME");
+  setenv("XDG_CONFIG_HOME", DossierDuMagasin(state.range(0) != 0).c_str(), 1);
+  for (auto _ : state)
+    if (!Form1->CreerRegistre()) Form1->ChargerRegistre();
+  setenv("XDG_CONFIG_HOME", avant.c_str(), 1);
+}
+
 void Ecrire(const std::string& chemin, const std::string& texte) {
   std::FILE* f = std::fopen(chemin.c_str(), "wb");
   if (!f) return;
@@ -240,6 +276,7 @@ BENCHMARK(BM_ChiffreJusquAuServeur)->Apply(Repetees);
 BENCHMARK(BM_FormKeyDownChiffre)->Apply(Repetees);
 BENCHMARK(BM_FonctionAfficher)->ArgName("candidats")->Arg(0)->Arg(1)->Apply(Repetees);
 BENCHMARK(BM_FonctionAfficherEnRafale)->ArgName("candidats")->Arg(0)->Arg(1)->Apply(Repetees);
+BENCHMARK(BM_ReglagesAuDemarrage)->ArgName("mio")->Arg(0)->Arg(1)->Apply(Repetees);
 BENCHMARK(BM_TelechargerSansSite)
     ->ArgName("signature_longue")
     ->Arg(0)
@@ -295,6 +332,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&medianes);
   medianes.Rapport("n-tuple search, rows, empty grid (medians; reference: the search on texts)",
                    "BM_RechercheSeule/sens:1", "BM_RechercheReference/sens:1");
+  medianes.Rapport("settings at a start, store of 1 MiB (medians; reference: the store a first start writes)",
+                   "BM_ReglagesAuDemarrage/mio:1", "BM_ReglagesAuDemarrage/mio:0");
   medianes.Rapport("download, 8 MiB page, 100,001-byte signature it lacks (medians; reference: a 1-byte one)",
                    "BM_TelechargerSansSite/signature_longue:1", "BM_TelechargerSansSite/signature_longue:0");
   benchmark::Shutdown();

@@ -22,11 +22,7 @@ std::string GetEnvironmentVariable(const std::string& name) {
   return v ? v : "";
 }
 
-std::string GetTempDir() {
-  std::string t = GetEnvironmentVariable("TMPDIR");
-  if (t.empty()) t = "/tmp/";
-  return IncludeTrailingPathDelimiter(t);
-}
+std::string GetTempDir() { return IncludeTrailingPathDelimiter(g_get_tmp_dir()); }
 
 std::string IncludeTrailingPathDelimiter(const std::string& path) {
   if (!path.empty() && path.back() == '/') return path;
@@ -75,12 +71,15 @@ bool ForceDirectories(const std::string& path) {
 void CreateDirectories(const std::string& path) {
   if (ForceDirectories(path)) return;
   const int err = path.empty() ? ENOENT : errno;
-  throw EInOutError("Impossible de créer le dossier « " + path + " » : " + g_strerror(err));
+  throw EInOutError("Impossible de créer le dossier « " + path + " » : ", g_strerror(err), err);
 }
 
 namespace {
+// Not g_pattern_match_simple: it steps through names by UTF-8 characters, so
+// a name that is not UTF-8 (an old Latin-1 one) can make it read past the
+// name's end. Here one byte is one character, with one back-track point:
+// linear enough for names.
 bool Matches(const char* name, const char* pattern) {
-  // Iterative matching with one back-track point: linear enough for names.
   const char* star = nullptr;
   const char* resume = nullptr;
   while (*name) {
@@ -105,50 +104,24 @@ bool Matches(const char* name, const char* pattern) {
 std::vector<TSearchRec> FindFiles(const std::string& folder, const std::string& pattern) {
   std::vector<TSearchRec> found;
   const std::string dirPath = folder.empty() ? std::string(".") : folder;
-  DIR* dir = opendir(dirPath.c_str());
+  GDir* dir = g_dir_open(dirPath.c_str(), 0, nullptr);
   if (!dir) return found;
-  while (const dirent* e = readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name == "." || name == ".." || !Matches(name.c_str(), pattern.c_str())) continue;
+  while (const gchar* name = g_dir_read_name(dir)) {
+    if (!Matches(name, pattern.c_str())) continue;
     TSearchRec rec;
     rec.Name = name;
     rec.Directory = DirectoryExists(IncludeTrailingPathDelimiter(dirPath) + name);
     found.push_back(rec);
   }
-  closedir(dir);
+  g_dir_close(dir);
   return found;
 }
 
 namespace {
 
-std::string Raison(int err) { return g_strerror(err); }
-
-// The whole content of a regular file; throws EInOutError naming it.
-std::string LireTout(const std::string& path) {
-  const std::string failure = "Impossible de lire le fichier « " + path + " » : ";
-  // Non-blocking, so that a pipe given as a file name cannot hang the program.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw EInOutError(failure + Raison(errno));
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    throw EInOutError(failure + "ce n'est pas un fichier.");
-  }
-  std::string content;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      close(fd);
-      throw EInOutError(failure + Raison(err));
-    }
-    if (n == 0) break;
-    content.append(buf, size_t(n));
-  }
-  close(fd);
-  return content;
+// A failure of the system call that set `err`, in the system's words.
+[[noreturn]] void Echec(const std::string& failure, int err) {
+  throw EInOutError(failure, g_strerror(err), err);
 }
 
 bool EcrireTout(int fd, const std::string& text) {
@@ -166,10 +139,49 @@ bool EcrireTout(int fd, const std::string& text) {
 
 }  // namespace
 
-std::string ReadFileBytes(const std::string& path) { return LireTout(path); }
+// Not g_file_get_contents: it opens a pipe for reading and waits there for a
+// writer, reads a device to no end, and words its failures as sentences of its
+// own, where the program's messages give the system's reason alone.
+std::string ReadFileBytes(const std::string& path, size_t limit) {
+  const std::string failure = "Impossible de lire le fichier « " + path + " » : ";
+  // Non-blocking, so that a pipe given as a file name cannot hang the program.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) Echec(failure, errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    throw EInOutError(failure, PasUnFichier);
+  }
+  const std::string tooLarge = "plus de " + std::to_string(limit / 1024) + " Kio";
+  if (uint64_t(st.st_size) > limit) {
+    close(fd);
+    throw EInOutError(failure, tooLarge);
+  }
+  std::string content;
+  content.reserve(size_t(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      close(fd);
+      Echec(failure, err);
+    }
+    if (n == 0) break;
+    content.append(buf, size_t(n));
+    // A file that grows while it is read is held to the same limit.
+    if (content.size() > limit) {
+      close(fd);
+      throw EInOutError(failure, tooLarge);
+    }
+  }
+  close(fd);
+  return content;
+}
 
 std::vector<std::string> ReadTextLines(const std::string& path) {
-  const std::string content = LireTout(path);
+  const std::string content = ReadFileBytes(path);
   std::vector<std::string> lines;
   std::string line;
   bool pending = false;  // characters, or a line end, since the last line was taken
@@ -199,11 +211,11 @@ std::string CibleDesLiens(const std::string& path, const std::string& failure) {
   for (int sauts = 0;; ++sauts) {
     struct stat st;
     if (lstat(cible.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return cible;
-    if (sauts >= 40) throw EInOutError(failure + Raison(ELOOP));
+    if (sauts >= 40) Echec(failure, ELOOP);
     std::string lien(size_t(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
     for (;;) {
       const ssize_t n = readlink(cible.c_str(), lien.data(), lien.size());
-      if (n < 0) throw EInOutError(failure + Raison(errno));
+      if (n < 0) Echec(failure, errno);
       if (size_t(n) < lien.size()) {
         lien.resize(size_t(n));
         break;
@@ -273,16 +285,16 @@ StagedFile::StagedFile(const std::string& path, const std::string& text) : path_
   target_ = CibleDesLiens(path, failure);
   struct stat old;
   const bool exists = stat(target_.c_str(), &old) == 0;
-  if (exists && !S_ISREG(old.st_mode)) throw EInOutError(failure + "ce n'est pas un fichier.");
+  if (exists && !S_ISREG(old.st_mode)) throw EInOutError(failure, PasUnFichier);
   // Replacing the file by a rename needs only the folder's permission: a
   // write-protected file must refuse the write as an in-place write would.
   if (exists && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
-    throw EInOutError(failure + Raison(errno));
+    Echec(failure, errno);
 
   const std::string folder = ExtractFilePath(target_);
   std::string temp = folder + "." + BaseTemporaire(folder, ExtractFileName(target_)) + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) throw EInOutError(failure + Raison(errno));
+  if (fd < 0) Echec(failure, errno);
   // The temporary file is private; the file it becomes is not.
   mode_t mode = 0;
   if (exists) {
@@ -307,7 +319,7 @@ StagedFile::StagedFile(const std::string& path, const std::string& text) : path_
   }
   if (!ok) {
     unlink(temp.c_str());
-    throw EInOutError(failure + Raison(err));
+    Echec(failure, err);
   }
   temp_ = temp;
 }
@@ -335,11 +347,8 @@ void ViderDossier(const std::string& folder) {
 
 }  // namespace
 
-bool StagedFile::Renommer(std::string& erreur) {
-  if (rename(temp_.c_str(), target_.c_str()) != 0) {
-    erreur = "Impossible d'écrire le fichier « " + path_ + " » : " + Raison(errno);
-    return false;
-  }
+bool StagedFile::Renommer() {
+  if (rename(temp_.c_str(), target_.c_str()) != 0) return false;
   temp_.clear();
   return true;
 }
@@ -352,11 +361,16 @@ void StagedFile::Commit() {
 void CommitAll(const std::vector<StagedFile*>& files) {
   // The renames right one after the other, so that a kill finds them all
   // done or none of them but for the blink of an eye; then the folders.
-  std::string erreur;
+  const StagedFile* echec = nullptr;
+  int err = 0;
   std::vector<const StagedFile*> poses;
   for (StagedFile* f : files) {
     if (f->Committed()) continue;
-    if (!f->Renommer(erreur)) break;
+    if (!f->Renommer()) {
+      echec = f;
+      err = errno;
+      break;
+    }
     poses.push_back(f);
   }
   std::vector<std::string> folders;
@@ -367,14 +381,14 @@ void CommitAll(const std::vector<StagedFile*>& files) {
   for (const std::string& folder : folders) ViderDossier(folder);
   for (const StagedFile* f : poses)
     DeleteStaleTemporaries(ExtractFilePath(f->target_), {ExtractFileName(f->target_)});
-  if (!erreur.empty()) throw EInOutError(erreur);
+  if (echec) Echec("Impossible d'écrire le fichier « " + echec->path_ + " » : ", err);
 }
 
 void WriteTextFile(const std::string& path, const std::string& text) { StagedFile(path, text).Commit(); }
 bool CopyFile(const std::string& from, const std::string& to) {
   if (SameFile(from, to)) return false;
   try {
-    WriteTextFile(to, LireTout(from));
+    WriteTextFile(to, ReadFileBytes(from));
     return true;
   } catch (const EInOutError&) {
     return false;
@@ -386,7 +400,10 @@ bool RenameFile(const std::string& from, const std::string& to) {
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without the no-replace rename: check, then rename.
   struct stat st;
-  if (lstat(to.c_str(), &st) == 0) return false;
+  if (lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
   return rename(from.c_str(), to.c_str()) == 0;
 }
 

@@ -1,5 +1,6 @@
 // Files, folders and paths, as the program's commands use them.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,13 @@ std::vector<TSearchRec> FindFiles(const std::string& folder, const std::string& 
 // cannot be opened or read.
 std::vector<std::string> ReadTextLines(const std::string& path);
 
+// The reason of a read or write refused because the name is no regular file.
+inline constexpr char PasUnFichier[] = "ce n'est pas un fichier.";
+
 // The whole content of a regular file, byte for byte. Throws EInOutError
-// naming the file when it cannot be opened or read.
-std::string ReadFileBytes(const std::string& path);
+// naming the file when it cannot be opened or read, or holds more than
+// `limit` bytes (reason: "plus de <limit in KiB> Kio").
+std::string ReadFileBytes(const std::string& path, size_t limit = SIZE_MAX);
 
 // A file written whole in two steps, so that several files can be written
 // and then put in place together: the constructor writes `text` into a new
@@ -75,7 +80,7 @@ public:
 
 private:
   friend void CommitAll(const std::vector<StagedFile*>& files);
-  bool Renommer(std::string& erreur);
+  bool Renommer();
   std::string path_, target_, temp_;
 };
 
@@ -99,8 +104,8 @@ void DeleteStaleTemporaries(const std::string& folder, const std::vector<std::st
 // Copies a file whole, replacing `to` as WriteTextFile does; false when it
 // cannot, and when both names are the same file.
 bool CopyFile(const std::string& from, const std::string& to);
-// Renames a file; false when it cannot, and when `to` exists already (it is
-// never replaced).
+// Renames a file; false, with errno set, when it cannot, and when `to`
+// exists already (it is never replaced; errno EEXIST).
 bool RenameFile(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);
 // Whether the two names reach the same existing file.

@@ -1,22 +1,16 @@
 #include "platform/registry.h"
 
 #include <glib.h>
-#include <glib/gstdio.h>
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <set>
-#include <string_view>
 #include <vector>
 
-#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/registry_xml.h"
 
@@ -47,14 +41,11 @@ std::vector<std::string> SplitPath(const std::string& path) {
 }
 
 std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && *home) return home;
-  struct passwd pw;
-  struct passwd* found = nullptr;
-  std::vector<char> buf(16384);
-  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
-    return found->pw_dir;
-  return g_get_home_dir();
+  const std::string home = g_get_home_dir();
+  if (!home.empty()) return home;
+  // GLib gives HOME as it stands, also empty: then the user's entry names it.
+  const struct passwd* pw = getpwuid(getuid());
+  return pw && pw->pw_dir ? pw->pw_dir : "";
 }
 
 std::string Folder(const std::string& path) {
@@ -62,66 +53,9 @@ std::string Folder(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-// Whole file content; false with the reason in `why` when it cannot be read.
-// Only a regular file of a settings file's size is read: a pipe would block
-// the start for ever and a device would never end.
-bool ReadWhole(const std::string& path, std::string& content, std::string& why, bool& missing) {
-  missing = false;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    missing = errno == ENOENT;
-    why = g_strerror(errno);
-    return false;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    why = "ce n'est pas un fichier ordinaire";
-    return false;
-  }
-  const std::string tooLarge = "plus de " + std::to_string(kTailleMaxi / 1024) + " Kio";
-  if (static_cast<uint64_t>(st.st_size) > kTailleMaxi) {
-    close(fd);
-    why = tooLarge;
-    return false;
-  }
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      why = g_strerror(errno);
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    content.append(buf, static_cast<size_t>(n));
-    // A file that grows while it is read is held to the same limit.
-    if (content.size() > kTailleMaxi) {
-      close(fd);
-      why = tooLarge;
-      return false;
-    }
-  }
-  close(fd);
-  return true;
-}
-
-// Renames without replacing: a name taken by an earlier set-aside file must
-// keep that file.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  struct stat st;
-  if (lstat(to.c_str(), &st) == 0) {
-    errno = EEXIST;
-    return false;
-  }
-  return rename(from.c_str(), to.c_str()) == 0;
-}
-
-// Sets the damaged file aside under reg.xml.illisible-YYYYMMDD-HHMMSS[-N];
-// the new name, or an empty string with errno set.
+// Sets the damaged file aside under reg.xml.illisible-YYYYMMDD-HHMMSS[-N],
+// never replacing an earlier one; the new name, or an empty string with errno
+// set.
 std::string SetAside(const std::string& path) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -132,18 +66,11 @@ std::string SetAside(const std::string& path) {
   const std::string folder = Folder(path);
   for (int n = 1; n < 1000; ++n) {
     const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
-    if (RenameNoReplace(path, folder + "/" + name)) return name;
+    if (RenameFile(path, folder + "/" + name)) return name;
     if (errno != EEXIST) return std::string();
   }
   errno = EEXIST;
   return std::string();
-}
-
-// Paths whose damage could not be set aside and was already reported: without
-// a rename to remember it, each store object would tell the user again.
-std::set<std::string>& ReportedDamage() {
-  static std::set<std::string> reported;
-  return reported;
 }
 
 // Text that cannot go into the file as it stands (invalid UTF-8, NUL): the
@@ -175,8 +102,7 @@ struct TRegistry::Impl {
   std::unique_ptr<Node> root = regxml::EmptyStore();
   Node* current = nullptr;
   bool dirty = false;
-  // A damaged file that could not be set aside must never be replaced.
-  bool keepDamaged = false;
+  std::optional<TRegistryDamage> damage;
 
   void Load();
   void Save();
@@ -184,33 +110,27 @@ struct TRegistry::Impl {
 };
 
 void TRegistry::Impl::Load() {
-  std::string content;
   std::string why;
-  bool missing = false;
-  if (!ReadWhole(path, content, why, missing)) {
-    if (missing) return;
-  } else if (auto parsed = regxml::Parse(content, why)) {
-    root = std::move(parsed);
-    return;
+  try {
+    // Only a regular file of a settings file's size is read: a pipe would
+    // block the start for ever and a device would never end.
+    if (auto parsed = regxml::Parse(ReadFileBytes(path, kTailleMaxi), why)) {
+      root = std::move(parsed);
+      return;
+    }
+  } catch (const EInOutError& e) {
+    if (e.Code() == ENOENT) return;
+    why = e.Reason() == PasUnFichier ? "ce n'est pas un fichier ordinaire" : e.Reason();
   }
   const std::string aside = SetAside(path);
-  if (!aside.empty()) {
-    ShowMessage("Le fichier de réglages « " + path + " » est illisible (" + why +
-                ").\nIl a été renommé « " + aside +
-                " » et les valeurs par défaut sont utilisées.");
-    return;
-  }
-  keepDamaged = true;
-  if (ReportedDamage().insert(path).second)
-    ShowMessage("Le fichier de réglages « " + path + " » est illisible (" + why +
-                ") et n'a pas pu être renommé (" + g_strerror(errno) +
-                ").\nLes valeurs par défaut sont utilisées et les réglages ne seront pas "
-                "enregistrés.");
+  const int err = errno;
+  damage = TRegistryDamage{path, why, aside, aside.empty() ? g_strerror(err) : ""};
 }
 
 void TRegistry::Impl::Save() {
   const std::string failure = "Impossible d'enregistrer les réglages dans « " + path + " » : ";
-  if (keepDamaged)
+  // A damaged file that could not be set aside must never be replaced.
+  if (damage && damage->setAside.empty())
     throw EInOutError(failure + "le fichier existant est illisible et n'est pas remplacé.");
   // Written as every file of the user is, so that a reg.xml kept as a link
   // (a dotfiles folder) is written through and not replaced by a file.
@@ -224,11 +144,7 @@ void TRegistry::Impl::Save() {
   } catch (const EInOutError& e) {
     if (isNew) umask(mask);
     // The store's own words, with the reason the file write gave.
-    const std::string what = e.what();
-    const auto reason = what.find("» : ");
-    throw EInOutError(failure + (reason == std::string::npos
-                                     ? what
-                                     : what.substr(reason + std::string("» : ").size())));
+    throw EInOutError(failure, e.Reason(), e.Code());
   }
   if (isNew) umask(mask);
   dirty = false;
@@ -248,6 +164,8 @@ TRegistry::TRegistry() : d(std::make_unique<Impl>()) {
   g_mkdir_with_parents(Folder(d->path).c_str(), 0700);
   d->Load();
 }
+
+const std::optional<TRegistryDamage>& TRegistry::Damage() const { return d->damage; }
 
 TRegistry::~TRegistry() {
   if (!d->dirty) return;

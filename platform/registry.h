@@ -18,6 +18,15 @@ public:
   using Exception::Exception;
 };
 
+// A store file that could not be read, as opening the store found it: the
+// store then starts empty, and the caller tells the user.
+struct TRegistryDamage {
+  std::string path;           // the store file
+  std::string reason;         // why it could not be read
+  std::string setAside;       // the name it now has beside it; empty when it could not be renamed
+  std::string renameFailure;  // why it could not be renamed
+};
+
 // Full path of the store file: $XDG_CONFIG_HOME/carrelune/reg.xml, or
 // $HOME/.config/carrelune/reg.xml when XDG_CONFIG_HOME is unset, empty or
 // not an absolute path.
@@ -27,15 +36,20 @@ std::string RegistryFilePath();
 // HKEY_CURRENT_USER; key paths are relative to it, levels split by '\'.
 class TRegistry {
 public:
-  // Creates the folder when missing and loads reg.xml (a missing file is an
-  // empty store). A damaged file is renamed aside, the user is told once, and
-  // the store starts empty.
+  // Creates the folder when missing and reads reg.xml once (a missing file is
+  // an empty store). A damaged file is renamed aside and the store starts
+  // empty; Damage() tells what was found. A damaged file that could not be
+  // renamed is never replaced: every write of this object fails.
   TRegistry();
   // Writes the file if something changed and was not yet written; a failure
   // is swallowed here (CloseKey is where it is reported).
   ~TRegistry();
   TRegistry(const TRegistry&) = delete;
   TRegistry& operator=(const TRegistry&) = delete;
+
+  // What the file was when it could not be read; nullopt when it was read or
+  // was not there.
+  const std::optional<TRegistryDamage>& Damage() const;
 
   bool KeyExists(const std::string& path);
   // Makes the key current; creates missing levels when canCreate. False (and

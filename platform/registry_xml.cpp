@@ -21,6 +21,11 @@ bool SameName(const std::string& a, const std::string& b) {
   return true;
 }
 
+std::string Lower(std::string s) {
+  for (char& c : s) c = g_ascii_tolower(c);
+  return s;
+}
+
 std::string Trimmed(const std::string& s) {
   const auto first = s.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return std::string();
@@ -137,7 +142,10 @@ void OnStart(GMarkupParseContext*, const gchar* element, const gchar** names,
   }
   auto node = std::make_unique<Node>();
   node->name = element;
-  for (int i = 0; names[i]; ++i) node->attrs.emplace_back(names[i], values[i]);
+  size_t n = 0;
+  while (names[n]) ++n;
+  node->attrs.reserve(n);
+  for (size_t i = 0; i < n; ++i) node->attrs.emplace_back(names[i], values[i]);
   if (ld->open.empty()) {
     if (ld->root) {
       g_set_error(error, G_MARKUP_ERROR, G_MARKUP_ERROR_INVALID_CONTENT,
@@ -224,6 +232,7 @@ bool WriteValue(Node& key, const std::string& name, const char* type, const std:
     node->name = "Value";
     node->attrs = {{"Name", name}, {"Type", type}};
     node->text = text;
+    key.values->emplace(Lower(name), node.get());
     key.children.push_back(std::move(node));
     return true;
   }
@@ -318,7 +327,18 @@ Node* FindKey(Node& root, const std::vector<std::string>& levels, bool create) {
   return key;
 }
 
-Node* FindValue(Node& key, const std::string& name) { return FindNamed(key, "Value", name); }
+Node* FindValue(Node& key, const std::string& name) {
+  if (!key.values) {
+    key.values = std::make_unique<std::unordered_map<std::string, Node*>>();
+    for (auto& c : key.children) {
+      if (c->raw || c->name != "Value") continue;
+      // emplace keeps the first of two equal names.
+      if (const std::string* n = c->Attr("Name")) key.values->emplace(Lower(*n), c.get());
+    }
+  }
+  const auto found = key.values->find(Lower(name));
+  return found == key.values->end() ? nullptr : found->second;
+}
 
 std::optional<int32_t> ReadInteger(Node& key, const std::string& name) {
   const auto text = TypedText(key, name, kTypeInteger);

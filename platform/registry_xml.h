@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct Node {
   std::string text;  // before the first child
   std::string tail;  // after this node, up to its next sibling
   std::vector<std::unique_ptr<Node>> children;
+  // A key's values by lower-case name, made at the first look-up and kept up
+  // to date by the writes, so that a key of many values is not walked once
+  // for each value read; null for every other element.
+  std::unique_ptr<std::unordered_map<std::string, Node*>> values;
 
   const std::string* Attr(const char* key) const;
   void SetAttr(const char* key, const std::string& value);
@@ -43,7 +48,8 @@ std::unique_ptr<Node> EmptyStore();
 // The key at `levels` below HKEY_CURRENT_USER; null when it does not exist.
 // `create` makes the missing levels.
 Node* FindKey(Node& root, const std::vector<std::string>& levels, bool create = false);
-// The value of that name in the key (names compare without regard to case).
+// The value of that name in the key (names compare without regard to case;
+// of two values of one name, a hand edit's doing, the first).
 Node* FindValue(Node& key, const std::string& name);
 
 // Typed reads: nullopt when the value is missing or of another type, or an

@@ -223,7 +223,8 @@ constexpr uint8_t DfrEvident = 5;
 constexpr uint8_t DfrTVP = 6;
 constexpr uint8_t DfrNtuples = 7;
 
-// Assigns every display, print and key setting its default.
+// Assigns every display, print and key setting its default (from the table
+// of reglages.h).
 void AffecterValeursParDefaut();
 
 }  // namespace parametrage

@@ -10,7 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "workbench/parametrage.h"
-#include "workbench/plages.h"
+#include "workbench/reglages.h"
 
 namespace parametrage {
 

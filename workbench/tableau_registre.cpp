@@ -1,199 +1,62 @@
 // The settings store: defaults at every start, written on the first run,
 // loaded on the others, saved after the preferences and the keyboard learning.
-#include <variant>
+// The store says what it met; the main window tells the user.
+#include <memory>
+#include <set>
 
 #include "platform/dialogs.h"
 #include "platform/registry.h"
 #include "workbench/parametrage.h"
-#include "workbench/plages.h"
+#include "workbench/reglages.h"
 #include "workbench/tableau.h"
 
 using namespace parametrage;
 
 namespace {
 
-const char* const CleParametres = "Software\\CarreluneLaz";
-const char* const CleTouches = "Software\\CarreluneLaz\\Touches";
+// Damaged files that could not be set aside and were already told of:
+// without a rename to remember it, each use of the store would tell again.
+std::set<std::string> AbimesDejaDits;
 
-struct Valeur {
-  std::string nom;
-  std::variant<int32_t*, std::string*, bool*> cible;
-};
-
-// The values of the settings key, in the order the first run writes them.
-std::vector<Valeur> ValeursParametres() {
-  std::vector<Valeur> v = {
-      {"CheminDefaut", &CheminProblemes},
-      {"CouleurGrand", &CouleurGrand},
-      {"CouleurPetit", &CouleurPetit},
-      {"CouleurFixe", &CouleurFixe},
-      {"CouleurSurbrillance", &CouleurSurbrillance},
-      {"CouleurTuple1", &CouleurTuple1},
-      {"CouleurNonTuple", &CouleurNonTuple},
-      {"CouleurTuple2", &CouleurTuple2},
-      {"CouleurTuple3", &CouleurTuple3},
-      {"CouleurTuple4", &CouleurTuple4},
-      {"CouleurHorsJeu", &CouleurHorsJeu},
-      {"DimCase", &DimCase},
-      {"TailleHorizontaleForm", &TailleHorizontaleForm},
-      {"TailleVerticaleForm", &TailleVerticaleForm},
-      {"DimBord", &dimBord},
-      {"DimBordRight", &dimBordRight},
-      {"DimEtroit", &dimEtroit},
-      {"DimLarge", &dimLarge},
-      {"NomPoliceGrand", &PoliceGrandCaracteres},
-      {"NomPolicePetit", &PolicePetitCaracteres},
-      {"TaillePolicepetit", &TailPolicePetit},
-      {"TaillePoliceGrand", &TailPoliceGrand},
-      {"BoldPetit", &BoldPetit},
-      {"BoldGrand", &BoldGrand},
-      {"SizeXPetitChiffre", &SizeXPetitChiffre},
-      {"SizeYPetitChiffre", &SizeYPetitChiffre},
-      {"SizeXGrandChiffre", &SizeXGrandChiffre},
-      {"SizeYGrandChiffre", &SizeYGrandChiffre},
-  };
-  for (int i = 1; i <= 9; ++i) v.push_back({"PosXChiffre" + std::to_string(i), &PosXChiffre[size_t(i)]});
-  for (int i = 1; i <= 9; ++i) v.push_back({"PosYChiffre" + std::to_string(i), &PosYChiffre[size_t(i)]});
-  v.push_back({"CntrXPetitChiffreG", &CntrXPetitChiffreG});
-  v.push_back({"CntrXPetitChiffreM", &CntrXPetitChiffreM});
-  v.push_back({"CntrXPetitChiffreD", &CntrXPetitChiffreD});
-  for (int i = 0; i <= 3; ++i) v.push_back({"PosXPetitCurs" + std::to_string(i), &PosXPetitCurs[size_t(i)]});
-  for (int i = 0; i <= 2; ++i) v.push_back({"PosYPetitCurs" + std::to_string(i), &PosYPetitCurs[size_t(i)]});
-  const std::vector<Valeur> suite = {
-      {"PosXGrandChiffre", &PosXGrandChiffre},
-      {"PosYGrandChiffre", &PosYGrandChiffre},
-      {"CntrXGrandChiffre", &CntrXGrandChiffre},
-      {"PosXGrandCurs0", &PosXGrandCurs0},
-      {"PosXGrandCurs1", &PosXGrandCurs1},
-      {"PosYGrandCurs", &PosYGrandCurs},
-      {"HauteurGrandCurs", &HauteurGrandCurs},
-      {"HauteurPetitCurs", &HauteurPetitCurs},
-  };
-  v.insert(v.end(), suite.begin(), suite.end());
-  for (int i = 0; i <= 5; ++i) v.push_back({"MRU" + std::to_string(i), &MRU[size_t(i)]});
-  const std::vector<Valeur> fin = {
-      {"VerifSequentiels", &VerifSequentiels},
-      {"AffLettresChiffres", &AfficherlettresChiffres},
-      {"EspaceLettreGrille", &EspaceLettreAvecGrille},
-      {"PrtLargeurTotale", &PrtLargeurTotale},
-      {"PrtTraitEpais", &PrtTraitEpais},
-      {"PrtTraitFin", &PrtTraitFin},
-      {"PrtLargeurCase", &PrtLargeurCase},
-      {"PrtPolice", &PrtPolice},
-      {"PrtFont_Taille_Pb", &PrtFont_Taille_Pb},
-      {"PrtFont_Taille_Petit", &PrtFont_Taille_Petit},
-      {"PrtFont_Taille_Grand", &PrtFont_Taille_Grand},
-      {"PrtMargeHaute", &PrtMargeHaute},
-      {"PrtTop_Nom_Pb", &PrtTop_Nom_Pb},
-  };
-  v.insert(v.end(), fin.begin(), fin.end());
-  return v;
-}
-
-struct ValeurTouche {
-  const char* nom;
-  uint16_t* cible;
-};
-
-// The values of the key of key codes, in the order the first run writes them.
-const ValeurTouche ValeursTouches[] = {
-    {"Touchebksp", &touchebksp},         {"Touchetab", &touchetab},
-    {"Toucheflgch", &toucheflgch},       {"Toucheflht", &toucheflht},
-    {"Touchefldr", &touchefldr},         {"Toucheflbas", &toucheflbas},
-    {"Touchesuppr", &touchesuppr},       {"Touche0", &touche0},
-    {"Touche1", &touche1},               {"Touche2", &touche2},
-    {"Touche3", &touche3},               {"Touche5", &touche5},
-    {"Touche7", &touche7},               {"Touche8", &touche8},
-    {"Touche9", &touche9},               {"Touchepad0", &touchepad0},
-    {"Touchepad1", &touchepad1},         {"Touchepad2", &touchepad2},
-    {"Touchepad3", &touchepad3},         {"Touchepad4", &touchepad4},
-    {"Touchepad5", &touchepad5},         {"Touchepad6", &touchepad6},
-    {"Touchepad7", &touchepad7},         {"Touchepad8", &touchepad8},
-    {"Touchepad9", &touchepad9},         {"Touchepluspad", &TouchePlusPad},
-    {"Touchemoinspad", &ToucheMoinsPad}, {"Toucheslashpad", &ToucheSlashPad},
-    {"Toucheplus", &TouchePlus},         {"ToucheSlash", &ToucheSlash},
-    {"Touche4", &touche4},               {"Touche6", &touche6},
-    {"ToucheN_Tuples", &ToucheN_Tuples}, {"ToucheSurbrillance", &ToucheSurbrillance},
-    {"ToucheBidon", &toucheBidon},       {"ToucheSupprPad", &ToucheSupprPad},
-    {"ToucheX", &toucheX},
-};
-
-// A text the store cannot hold (a path that is not UTF-8) keeps the value
-// stored before, rather than failing the command that changed it.
-void EcrireTexte(platform::TRegistry& reg, const std::string& nom, const std::string& valeur) {
-  try {
-    reg.WriteString(nom, valeur);
-  } catch (const platform::ERegistryException&) {
+// Opens the store, reading its file, and tells the user of a file it could
+// not read.
+std::unique_ptr<platform::TRegistry> Ouvrir() {
+  auto reg = std::make_unique<platform::TRegistry>();
+  if (const auto& a = reg->Damage()) {
+    if (!a->setAside.empty())
+      platform::ShowMessage("Le fichier de réglages « " + a->path + " » est illisible (" + a->reason +
+                            ").\nIl a été renommé « " + a->setAside +
+                            " » et les valeurs par défaut sont utilisées.");
+    else if (AbimesDejaDits.insert(a->path).second)
+      platform::ShowMessage("Le fichier de réglages « " + a->path + " » est illisible (" + a->reason +
+                            ") et n'a pas pu être renommé (" + a->renameFailure +
+                            ").\nLes valeurs par défaut sont utilisées et les réglages ne seront pas "
+                            "enregistrés.");
   }
+  return reg;
 }
 
-bool EstMru(const std::string& nom) { return nom.size() == 4 && nom.compare(0, 3, "MRU") == 0; }
-
-// Writes the settings key from the settings of this moment.
-void EcrireParametres(platform::TRegistry& reg, bool premiereFois) {
-  for (const Valeur& v : ValeursParametres()) {
-    if (auto* i = std::get_if<int32_t*>(&v.cible)) {
-      reg.WriteInteger(v.nom, **i);
-    } else if (auto* b = std::get_if<bool*>(&v.cible)) {
-      reg.WriteBool(v.nom, **b);
-    } else {
-      const std::string& s = **std::get_if<std::string*>(&v.cible);
-      if (EstMru(v.nom)) {
-        // The first writing creates the six entries empty; a save keeps a
-        // stored entry whose place in the list is empty now.
-        if (premiereFois) reg.WriteString(v.nom, "");
-        else if (!s.empty()) EcrireTexte(reg, v.nom, s);
-        continue;
-      }
-      EcrireTexte(reg, v.nom, s);
-    }
-  }
-}
-
-void EcrireTouches(platform::TRegistry& reg) {
-  for (const ValeurTouche& t : ValeursTouches) reg.WriteInteger(t.nom, int32_t(*t.cible));
-}
+// The store read at the start by CreerRegistre, for ChargerRegistre right
+// after: the file is read once per start.
+std::unique_ptr<platform::TRegistry> RegistreDuDemarrage;
 
 }  // namespace
 
 bool TForm1::CreerRegistre() {
   AffecterValeursParDefaut();
-  platform::TRegistry reg;
-  if (reg.KeyExists(CleParametres)) return false;
-  reg.OpenKey(CleParametres, true);
-  EcrireParametres(reg, true);
-  reg.CloseKey();
-  reg.OpenKey(CleTouches, true);
-  EcrireTouches(reg);
-  reg.CloseKey();
-  return true;
+  std::unique_ptr<platform::TRegistry> reg = Ouvrir();
+  if (EcrirePremiereFois(*reg)) return true;
+  RegistreDuDemarrage = std::move(reg);
+  return false;
 }
 
 void TForm1::ChargerRegistre() {
-  platform::TRegistry reg;
-  // A key that vanished since the start leaves every setting at its default.
-  if (reg.OpenKey(CleParametres, false)) {
-    // A value of another type than expected (a hand edit) keeps its default.
-    for (const Valeur& v : ValeursParametres()) {
-      if (auto* i = std::get_if<int32_t*>(&v.cible)) {
-        if (auto r = reg.ReadInteger(v.nom)) **i = *r;
-      } else if (auto* b = std::get_if<bool*>(&v.cible)) {
-        if (auto r = reg.ReadBool(v.nom)) **b = *r;
-      } else if (auto r = reg.ReadString(v.nom)) {
-        **std::get_if<std::string*>(&v.cible) = *r;
-      }
-    }
-    reg.CloseKey();
-  }
-  if (reg.OpenKey(CleTouches, false)) {
-    for (const ValeurTouche& t : ValeursTouches)
-      if (auto r = reg.ReadInteger(t.nom)) *t.cible = uint16_t(uint32_t(*r) & 0xFFFFu);
-    reg.CloseKey();
-  }
+  const std::unique_ptr<platform::TRegistry> reg =
+      RegistreDuDemarrage ? std::move(RegistreDuDemarrage) : Ouvrir();
   // A number the program cannot work with (a hand edit, a damaged file) would
   // fail every start: it gives way to its default, and the file stays as the
   // user left it until the next save writes the values in use.
-  const std::vector<std::string> hors = RamenerDansPlages();
+  const std::vector<std::string> hors = LireReglages(*reg);
   if (hors.empty()) return;
   std::string noms;
   for (const std::string& n : hors) noms += (noms.empty() ? "" : ", ") + n;
@@ -203,22 +66,6 @@ void TForm1::ChargerRegistre() {
                         "prochain enregistrement des réglages.");
 }
 
-void TForm1::MiseAJourRegistre() {
-  platform::TRegistry reg;
-  // Recreated if it vanished, so that the user's new settings are not lost.
-  reg.OpenKey(CleParametres, true);
-  EcrireParametres(reg, false);
-  reg.CloseKey();
-  reg.OpenKey(CleTouches, true);
-  EcrireTouches(reg);
-  reg.CloseKey();
-}
+void TForm1::MiseAJourRegistre() { EcrireReglages(*Ouvrir()); }
 
-void TForm1::MiseAJourRegistreMRU() {
-  platform::TRegistry reg;
-  reg.OpenKey(CleParametres, true);
-  EcrireTexte(reg, "CheminDefaut", CheminProblemes);
-  for (size_t i = 0; i < MRU.size(); ++i)
-    if (!MRU[i].empty()) EcrireTexte(reg, "MRU" + std::to_string(i), MRU[i]);
-  reg.CloseKey();
-}
+void TForm1::MiseAJourRegistreMRU() { EcrireFichiersRecents(*Ouvrir()); }

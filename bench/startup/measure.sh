@@ -10,7 +10,11 @@
 # Use a build without sanitizers: a preloaded library and ASan do not mix.
 # carrelune starts with its own temporary HOME and XDG_CONFIG_HOME; a first,
 # unmeasured start writes its settings, so every measured start is a later
-# one, without the first-run box.
+# one, without the first-run box. carrelune is also started on a settings
+# store of 1 MiB, the largest it reads: the same values after 1 MiB of values
+# of other names in its settings key (what a hand edit or another program
+# sharing the file may leave), and its start is given against the start on
+# the small store.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
@@ -39,16 +43,17 @@ runs = int(runs)
 home = os.path.join(work, "home")
 config = os.path.join(work, "config")
 out = os.path.join(work, "firstpaint")
+big_config = os.path.join(work, "config_1mib")
 env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=config, LD_PRELOAD=shim,
            CARRELUNE_FIRSTPAINT_OUT=out)
 
-def start(path):
+def start(path, config_home=config):
     """One start: (ms to first expose, ms to settled window, max RSS in KiB,
     main-thread CPU ms until settled)."""
     if os.path.exists(out):
         os.unlink(out)
     t0 = time.monotonic_ns()  # same clock as the shim's
-    pid = os.posix_spawn(path, [path], env)
+    pid = os.posix_spawn(path, [path], dict(env, XDG_CONFIG_HOME=config_home))
     deadline = time.monotonic() + 10
     while True:
         done, status, usage = os.wait4(pid, os.WNOHANG)
@@ -73,10 +78,35 @@ if not os.path.exists(os.path.join(config, "carrelune", "reg.xml")):
     sys.exit("measure.sh: the first start of carrelune wrote no settings")
 start(bare)
 
-results = {carrelune: [], bare: []}
-for _ in range(runs):  # alternated, so that a slow moment weighs on both
+# The store of 1 MiB: the small one's values after other values filling the
+# settings key up to the size the store still reads.
+with open(os.path.join(config, "carrelune", "reg.xml")) as f:
+    small = f.read()
+key = '<Key Name="CarreluneLaz">\n'
+at = small.index(key) + len(key)
+filler, n = [], 0
+room = (1 << 20) - len(small.encode())
+while True:
+    line = f'        <Value Name="AutreProgramme{n:06d}" Type="2">valeur {n} d\'un autre programme</Value>\n'
+    if len(line) > room:
+        break
+    filler.append(line)
+    room -= len(line)
+    n += 1
+os.makedirs(os.path.join(big_config, "carrelune"))
+big_store = os.path.join(big_config, "carrelune", "reg.xml")
+with open(big_store, "w") as f:
+    f.write(small[:at] + "".join(filler) + small[at:])
+big_size = os.path.getsize(big_store)
+start(carrelune, big_config)  # into the cache too
+if os.listdir(os.path.join(big_config, "carrelune")) != ["reg.xml"]:
+    sys.exit("measure.sh: carrelune set the store of 1 MiB aside")
+
+results = {carrelune: [], bare: [], "1mib": []}
+for _ in range(runs):  # alternated, so that a slow moment weighs on all
     for path in (carrelune, bare):
         results[path].append(start(path))
+    results["1mib"].append(start(carrelune, big_config))
 
 def summary(rows):
     expose = [r[0] for r in rows]
@@ -86,7 +116,7 @@ def summary(rows):
     return (statistics.median(expose), statistics.median(settled), min(settled), max(settled),
             max(rss) / 1024, statistics.median(cpu))
 
-c, b = summary(results[carrelune]), summary(results[bare])
+c, b, g = summary(results[carrelune]), summary(results[bare]), summary(results["1mib"])
 print(f"start-up under Xvfb, {runs} starts each, medians "
       "(first expose: first expose handled; painted: its redraws done and flushed to the server)")
 print(f"{'program':<11} {'first expose':>13} {'painted':>9} {'min':>8} {'max':>8} {'main CPU':>9} {'peak RSS':>10}")
@@ -95,4 +125,13 @@ for name, s in (("carrelune", c), ("bare_gtk2", b)):
           f" {s[4]:>7.1f} MiB")
 print(f"{'ratio':<11} {c[0] / b[0]:>12.2f}x {c[1] / b[1]:>8.2f}x {'':>8} {'':>8} {c[5] / b[5]:>8.2f}x"
       f" {c[4] / b[4]:>9.2f}x")
+print()
+print(f"carrelune on a settings store of {big_size} bytes ({n} values of other names in its key) "
+      f"against the store of {len(small.encode())} bytes")
+print(f"{'store':<11} {'first expose':>13} {'painted':>9} {'min':>8} {'max':>8} {'main CPU':>9} {'peak RSS':>10}")
+for name, s in (("small", c), ("1 MiB", g)):
+    print(f"{name:<11} {s[0]:>10.1f} ms {s[1]:>6.1f} ms {s[2]:>5.1f} ms {s[3]:>5.1f} ms {s[5]:>6.1f} ms"
+          f" {s[4]:>7.1f} MiB")
+print(f"{'ratio':<11} {g[0] / c[0]:>12.2f}x {g[1] / c[1]:>8.2f}x {'':>8} {'':>8} {g[5] / c[5]:>8.2f}x"
+      f" {g[4] / c[4]:>9.2f}x")
 EOF

@@ -11,7 +11,7 @@
 #include "tests/print/imprimante.h"
 #include "tests/workbench/harness.h"
 #include "workbench/parametrage.h"
-#include "workbench/plages.h"
+#include "workbench/reglages.h"
 
 using namespace harness;
 using namespace imprimante;

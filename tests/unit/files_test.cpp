@@ -267,4 +267,25 @@ TEST_F(FichiersTest, ACopyOntoAWriteProtectedFileFailsWithoutTouchingIt) {
   EXPECT_EQ(Contenu(vers), "garde\n");
 }
 
+TEST_F(FichiersTest, AListingMatchesNamesByteByByteWhateverTheirEncoding) {
+  // Old names in Latin-1 are no UTF-8: "?" is one byte, and a byte that
+  // would start a long UTF-8 sequence at the very end of a name ends it.
+  for (const char* nom : {"Pb_\xE9.sdqi", "Pb_1.sdqi", "Pb_\xF0", "Pb_\xE9\xE9.sdqi", "Autre.sdqi"})
+    Ecrire(dossier / nom, "x");
+  const std::pair<const char*, std::vector<std::string>> cas[] = {
+      {"Pb_?.sdqi", {"Pb_1.sdqi", "Pb_\xE9.sdqi"}},
+      {"Pb_*.*", {"Pb_1.sdqi", "Pb_\xE9.sdqi", "Pb_\xE9\xE9.sdqi"}},
+      {"Pb_?", {"Pb_\xF0"}},
+      {"*\xE9.sdqi", {"Pb_\xE9.sdqi", "Pb_\xE9\xE9.sdqi"}},
+  };
+  for (const auto& [motif, attendus] : cas) {
+    std::vector<std::string> trouves;
+    for (const platform::TSearchRec& e : platform::FindFiles(dossier.string(), motif)) trouves.push_back(e.Name);
+    std::sort(trouves.begin(), trouves.end());
+    std::vector<std::string> tries = attendus;
+    std::sort(tries.begin(), tries.end());
+    EXPECT_EQ(trouves, tries) << motif;
+  }
+}
+
 }  // namespace

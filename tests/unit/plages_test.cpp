@@ -4,7 +4,7 @@
 
 #include "workbench/parametrage.h"
 #include "workbench/parametrage_form.h"
-#include "workbench/plages.h"
+#include "workbench/reglages.h"
 
 using namespace parametrage;
 

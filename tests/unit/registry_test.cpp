@@ -239,6 +239,21 @@ TEST_F(RegistryTest, NamesInOtherLetterCaseAreFoundAndUpdatedInPlace) {
   EXPECT_LT(cle, nouveau);
 }
 
+TEST_F(RegistryTest, OfTwoValuesOfOneNameTheFirstIsReadAndWritten) {
+  // A hand edit may leave two; the other one stays as it was.
+  Put(StoreWith("<Value Name=\"DimCase\" Type=\"1\">40</Value><Value Name=\"dimcase\" Type=\"1\">50</Value>"));
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettings, false));
+    EXPECT_EQ(reg.ReadInteger("DIMCASE"), 40);
+    reg.WriteInteger("dimCase", 60);
+    reg.CloseKey();
+  }
+  const std::string file = Contenu(File());
+  EXPECT_NE(file.find("<Value Name=\"DimCase\" Type=\"1\">60</Value>"), std::string::npos) << file;
+  EXPECT_NE(file.find("<Value Name=\"dimcase\" Type=\"1\">50</Value>"), std::string::npos) << file;
+}
+
 TEST_F(RegistryTest, WhatOtherProgramsWroteSurvivesARewrite) {
   Put("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n"
       "<XMLReg Version=\"2\">\n"
@@ -495,8 +510,10 @@ TEST_F(RegistryTest, DamagedFileIsSetAsideOnceAndTheStoreStartsEmpty) {
     fs::remove_all(Folder());
     recorder_.shown.clear();
     Put(damaged);
+    std::optional<platform::TRegistryDamage> damage;
     {
       TRegistry reg;
+      damage = reg.Damage();
       EXPECT_FALSE(reg.KeyExists("Software"));
       EXPECT_FALSE(reg.OpenKey(kSettings, false));
     }
@@ -504,38 +521,44 @@ TEST_F(RegistryTest, DamagedFileIsSetAsideOnceAndTheStoreStartsEmpty) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_TRUE(IsSetAsideName(entries[0])) << entries[0];
     EXPECT_EQ(Contenu(Folder() / entries[0]), damaged);
-    ASSERT_EQ(recorder_.shown.size(), 1u);
-    const std::string& text = recorder_.shown[0].text;
-    EXPECT_NE(text.find(File().string()), std::string::npos) << text;
-    EXPECT_NE(text.find(entries[0]), std::string::npos) << text;
-    EXPECT_NE(text.find("valeurs par défaut"), std::string::npos) << text;
+    // The store tells what it found; telling the user is its caller's.
+    EXPECT_TRUE(recorder_.shown.empty());
+    ASSERT_TRUE(damage.has_value());
+    EXPECT_EQ(damage->path, File().string());
+    EXPECT_EQ(damage->setAside, entries[0]);
+    EXPECT_FALSE(damage->reason.empty());
 
-    // The store now works from empty, and the user is not told again.
+    // The store now works from empty, and finds nothing more to tell.
     {
       TRegistry reg;
+      EXPECT_FALSE(reg.Damage().has_value());
       ASSERT_TRUE(reg.OpenKey(kSettings, true));
       reg.WriteInteger("DimCase", 52);
       reg.CloseKey();
     }
     TRegistry reg;
+    EXPECT_FALSE(reg.Damage().has_value());
     ASSERT_TRUE(reg.OpenKey(kSettings, false));
     EXPECT_EQ(reg.ReadInteger("DimCase"), 52);
-    EXPECT_EQ(recorder_.shown.size(), 1u);
   }
 }
 
 TEST_F(RegistryTest, ASecondDamagedFileDoesNotReplaceTheFirstSetAside) {
-  Put("<premier");
-  { TRegistry reg; }
-  Put("<second");
-  { TRegistry reg; }
+  std::vector<std::string> setAside;
+  for (const char* damaged : {"<premier", "<second"}) {
+    Put(damaged);
+    TRegistry reg;
+    ASSERT_TRUE(reg.Damage().has_value());
+    setAside.push_back(reg.Damage()->setAside);
+  }
   const std::vector<std::string> entries = Entries();
   ASSERT_EQ(entries.size(), 2u);
   std::vector<std::string> contents{Contenu(Folder() / entries[0]),
                                     Contenu(Folder() / entries[1])};
   std::sort(contents.begin(), contents.end());
   EXPECT_EQ(contents, (std::vector<std::string>{"<premier", "<second"}));
-  EXPECT_EQ(recorder_.shown.size(), 2u);
+  std::sort(setAside.begin(), setAside.end());
+  EXPECT_EQ(setAside, entries);
 }
 
 TEST_F(RegistryTest, FailedWriteLeavesTheOldFileAndIsReported) {
@@ -595,6 +618,10 @@ TEST_F(RegistryTest, FailedWriteLeavesTheOldFileAndIsReported) {
     ASSERT_TRUE(failure.has_value());
     EXPECT_NE(std::string(failure->what()).find(File().string()), std::string::npos)
         << failure->what();
+    // The store's own words, then the reason alone that the file write gave.
+    const std::string words = "Impossible d'enregistrer les réglages dans « " + File().string() + " » : ";
+    EXPECT_EQ(std::string(failure->what()), words + failure->Reason());
+    EXPECT_EQ(failure->Reason().find("« "), std::string::npos) << failure->what();
     EXPECT_TRUE(way.intact());
     EXPECT_EQ(Entries(), std::vector<std::string>{"reg.xml"});
     way.cleanup();

@@ -4,9 +4,13 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
+#include "platform/errors.h"
 #include "tests/workbench/harness.h"
 #include "workbench/parametrage.h"
 
@@ -420,4 +424,66 @@ TEST_F(Registre, EmptyRecentFilesLeaveTheStoredOnesAlone) {
     for (const char* vide : {"MRU3", "MRU4", "MRU5"}) EXPECT_TRUE(m.Valeurs(kParametres, vide).empty()) << nom;
     CloseForm();
   }
+}
+
+TEST_F(Registre, DamagedFileThatCannotBeSetAsideIsToldOnceAndNeverReplaced) {
+  // A store folder so deep that reg.xml can be read but its set-aside name
+  // would pass the longest path the system takes: the rename fails.
+  std::string config = home.Path() + "/profond";
+  const size_t voulu = 4080 - std::string("/carrelune/reg.xml").size();
+  while (config.size() < voulu) config += "/" + std::string(std::min<size_t>(200, voulu - config.size() - 1), 'd');
+  ASSERT_EQ(g_mkdir_with_parents((config + "/carrelune").c_str(), 0700), 0);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  const std::string fichier = config + "/carrelune/reg.xml";
+  const std::string abime = "<XMLReg><Key Name=\"HKEY_CURRENT_USER\">";
+  {
+    FILE* f = std::fopen(fichier.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(abime.c_str(), f);
+    std::fclose(f);
+  }
+  const auto avis = [this] {
+    int n = 0;
+    for (const std::string& t : responder.Texts())
+      if (t.find("n'a pas pu être renommé") != std::string::npos) ++n;
+    return n;
+  };
+
+  StartForm(true);
+  const std::vector<std::string> textes = responder.Texts();
+  ASSERT_FALSE(textes.empty());
+  EXPECT_NE(textes[0].find("« " + fichier + " » est illisible"), std::string::npos) << textes[0];
+  EXPECT_NE(textes[0].find("n'a pas pu être renommé"), std::string::npos) << textes[0];
+  EXPECT_EQ(avis(), 1);
+  EXPECT_EQ(DimCase, DftDimCase);
+
+  // Every later use fails to write, and says nothing more of the damage.
+  EXPECT_THROW(form->MiseAJourRegistre(), platform::EInOutError);
+  EXPECT_THROW(form->MiseAJourRegistreMRU(), platform::EInOutError);
+  EXPECT_EQ(avis(), 1);
+  char lu[256] = {};
+  FILE* f = std::fopen(fichier.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  const size_t n = std::fread(lu, 1, sizeof lu - 1, f);
+  std::fclose(f);
+  EXPECT_EQ(std::string(lu, n), abime) << "the damaged file stays as it was";
+}
+
+TEST_F(Registre, ASaveKeepsWhatASecondInstanceStoredSinceTheStart) {
+  StartForm();
+  // Another instance, started before this save, opened a problem: its
+  // recent file is in the file now.
+  std::string apres = home.ReadFile(".config/carrelune/reg.xml");
+  const std::string vide = "<Value Name=\"MRU3\" Type=\"2\"/>";
+  ASSERT_NE(apres.find(vide), std::string::npos);
+  apres.replace(apres.find(vide), vide.size(), "<Value Name=\"MRU3\" Type=\"2\">/autre/Instance.sdq</Value>");
+  Ecrire(apres);
+
+  CouleurTuple1 = 0x123456;
+  form->MiseAJourRegistre();
+  const Magasin m = Lire();
+  const auto mru = m.Valeurs(kParametres, "MRU3");
+  ASSERT_EQ(mru.size(), 1u);
+  EXPECT_EQ(mru[0].texte, "/autre/Instance.sdq");
+  EXPECT_EQ(m.Valeurs(kParametres, "CouleurTuple1")[0].texte, std::to_string(0x123456));
 }

@@ -21,7 +21,7 @@
 #include "tests/workbench/harness.h"
 #include "workbench/parametrage.h"
 #include "workbench/parametrage_form.h"
-#include "workbench/plages.h"
+#include "workbench/reglages.h"
 
 using namespace harness;
 using namespace parametrage;
@@ -147,7 +147,9 @@ TEST_F(ReglagesHostiles, EveryIntegerOfTheSettingsKeyHasARangeHoldingItsDefault)
     EXPECT_TRUE(p->Contient(p->defaut)) << nom;
     EXPECT_EQ(*p->reglage, p->defaut) << nom;
   }
-  EXPECT_EQ(entiers, Plages().size());
+  EXPECT_EQ(entiers, size_t(std::count_if(TableDesReglages().begin(), TableDesReglages().end(), [](const TReglage& r) {
+              return std::holds_alternative<TPlage>(r.valeur);
+            })));
 }
 
 // What is not a store at all is set aside as a damaged file is, and the

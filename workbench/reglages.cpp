@@ -1,0 +1,257 @@
+#include "workbench/reglages.h"
+
+#include "platform/strtoint.h"
+#include "workbench/parametrage.h"
+#include "workbench/tableau.h"
+
+namespace parametrage {
+
+namespace {
+
+std::vector<TReglage> Construire() {
+  constexpr int32_t P = PositionCaseMaxi;
+  const auto couleur = [](int32_t& r, int32_t d) { return TPlage{&r, 0, CouleurMaxi, d}; };
+  const auto position = [](int32_t& r, int32_t d) { return TPlage{&r, -P, P, d}; };
+  const auto mesure = [](int32_t& r, int32_t d) { return TPlage{&r, 0, P, d}; };
+  const auto taille = [](int32_t& r, int32_t d) { return TPlage{&r, TaillePoliceMini, TaillePoliceMaxi, d}; };
+  const auto impression = [](int32_t& r, int32_t d) { return TPlage{&r, 0, ImpressionMaxi, d}; };
+  const auto ecart = [](int32_t& r, int32_t d) { return TPlage{&r, 0, EcartMaxi, d}; };
+  const auto indice = [](const char* nom, size_t i) { return nom + std::to_string(i); };
+
+  std::vector<TReglage> t = {
+      {"CheminDefaut", TTexte{&CheminProblemes, nullptr}},
+      {"CouleurGrand", couleur(CouleurGrand, DfltCouleurGrand)},
+      {"CouleurPetit", couleur(CouleurPetit, DfltCouleurPetit)},
+      {"CouleurFixe", couleur(CouleurFixe, DfltCouleurFixe)},
+      {"CouleurSurbrillance", couleur(CouleurSurbrillance, DfltCouleurSurbrillance)},
+      {"CouleurTuple1", couleur(CouleurTuple1, DfltCouleurTuple1)},
+      {"CouleurNonTuple", couleur(CouleurNonTuple, DfltCouleurNonTuple)},
+      {"CouleurTuple2", couleur(CouleurTuple2, DfltCouleurTuple2)},
+      {"CouleurTuple3", couleur(CouleurTuple3, DfltCouleurTuple3)},
+      {"CouleurTuple4", couleur(CouleurTuple4, DfltCouleurTuple4)},
+      {"CouleurHorsJeu", couleur(CouleurHorsJeu, DfltCouleurHorsJeu)},
+      {"DimCase", TPlage{&DimCase, DimCaseMini, DimCaseMaxi, DftDimCase}},
+      {"TailleHorizontaleForm",
+       TPlage{&TailleHorizontaleForm, LargeurFormMini, LargeurFormMaxi, DftTailleHorizontaleForm}},
+      {"TailleVerticaleForm",
+       TPlage{&TailleVerticaleForm, HauteurFormMini, HauteurFormMaxi, DftTailleVerticaleForm}},
+      {"DimBord", ecart(dimBord, DftDimBord)},
+      {"DimBordRight", ecart(dimBordRight, DftDimBordRight)},
+      {"DimEtroit", ecart(dimEtroit, DftDimEtroit)},
+      {"DimLarge", ecart(dimLarge, DftDimLarge)},
+      {"NomPoliceGrand", TTexte{&PoliceGrandCaracteres, &DfltPoliceGrandCaracteres}},
+      {"NomPolicePetit", TTexte{&PolicePetitCaracteres, &DfltPolicePetitCaracteres}},
+      {"TaillePolicepetit", taille(TailPolicePetit, DfltTailPolicePetit)},
+      {"TaillePoliceGrand", taille(TailPoliceGrand, DfltTailPoliceGrand)},
+      {"BoldPetit", TBooleen{&BoldPetit, DfltBoldPetit}},
+      {"BoldGrand", TBooleen{&BoldGrand, DfltBoldGrand}},
+      {"SizeXPetitChiffre", mesure(SizeXPetitChiffre, DfltSizeXPetitChiffre)},
+      {"SizeYPetitChiffre", mesure(SizeYPetitChiffre, DfltSizeYPetitChiffre)},
+      {"SizeXGrandChiffre", mesure(SizeXGrandChiffre, DfltSizeXGrandChiffre)},
+      {"SizeYGrandChiffre", mesure(SizeYGrandChiffre, DfltSizeYGrandChiffre)},
+  };
+  for (size_t d = 1; d <= 9; ++d) t.push_back({indice("PosXChiffre", d), position(PosXChiffre[d], DfltPosXChiffre[d])});
+  for (size_t d = 1; d <= 9; ++d) t.push_back({indice("PosYChiffre", d), position(PosYChiffre[d], DfltPosYChiffre[d])});
+  t.push_back({"CntrXPetitChiffreG", position(CntrXPetitChiffreG, DfltCntrXPetitChiffreG)});
+  t.push_back({"CntrXPetitChiffreM", position(CntrXPetitChiffreM, DfltCntrXPetitChiffreM)});
+  t.push_back({"CntrXPetitChiffreD", position(CntrXPetitChiffreD, DfltCntrXPetitChiffreD)});
+  for (size_t i = 0; i < PosXPetitCurs.size(); ++i)
+    t.push_back({indice("PosXPetitCurs", i), position(PosXPetitCurs[i], DfltPosXPetitCurs[i])});
+  for (size_t i = 0; i < PosYPetitCurs.size(); ++i)
+    t.push_back({indice("PosYPetitCurs", i), position(PosYPetitCurs[i], DfltPosYPetitCurs[i])});
+  const std::vector<TReglage> grand = {
+      {"PosXGrandChiffre", position(PosXGrandChiffre, DfltPosXGrandChiffre)},
+      {"PosYGrandChiffre", position(PosYGrandChiffre, DfltPosYGrandChiffre)},
+      {"CntrXGrandChiffre", position(CntrXGrandChiffre, DfltCntrXGrandChiffre)},
+      {"PosXGrandCurs0", position(PosXGrandCurs0, DfltPosXGrandCurs0)},
+      {"PosXGrandCurs1", position(PosXGrandCurs1, DfltPosXGrandCurs1)},
+      {"PosYGrandCurs", position(PosYGrandCurs, DfltPosYGrandCurs)},
+      {"HauteurGrandCurs", mesure(HauteurGrandCurs, DfltHauteurGrandCurs)},
+      {"HauteurPetitCurs", mesure(HauteurPetitCurs, DfltHauteurPetitCurs)},
+  };
+  t.insert(t.end(), grand.begin(), grand.end());
+  for (size_t i = 0; i < MRU.size(); ++i) t.push_back({indice("MRU", i), TTexte{&MRU[i], nullptr, true}});
+  const std::vector<TReglage> suite = {
+      {"VerifSequentiels", TBooleen{&VerifSequentiels, DfltVerifSequentiels}},
+      {"AffLettresChiffres", TBooleen{&AfficherlettresChiffres, DfltAfficherlettresChiffres}},
+      // A y on the main window: anything beyond its height is never seen.
+      {"EspaceLettreGrille",
+       TPlage{&EspaceLettreAvecGrille, -HauteurFormMaxi, HauteurFormMaxi, DfltEspaceLettresAvecGrilles}},
+      {"PrtLargeurTotale", impression(PrtLargeurTotale, DftPrtLargeurTotale)},
+      {"PrtTraitEpais", impression(PrtTraitEpais, DftPrtTraitEpais)},
+      {"PrtTraitFin", impression(PrtTraitFin, DftPrtTraitFin)},
+      {"PrtLargeurCase", impression(PrtLargeurCase, DftPrtLargeurCase)},
+      {"PrtPolice", TTexte{&PrtPolice, &DftPrtPolice}},
+      {"PrtFont_Taille_Pb", taille(PrtFont_Taille_Pb, DftPrtFont_Taille_Pb)},
+      {"PrtFont_Taille_Petit", taille(PrtFont_Taille_Petit, DftPrtFont_Taille_Petit)},
+      {"PrtFont_Taille_Grand", taille(PrtFont_Taille_Grand, DftPrtFont_Taille_Grand)},
+      {"PrtMargeHaute", impression(PrtMargeHaute, DftPrtMargeHaute)},
+      {"PrtTop_Nom_Pb", impression(PrtTop_Nom_Pb, DftPrtTop_Nom_Pb)},
+
+      {"Touchebksp", TTouche{&touchebksp, dfttouchebksp}},
+      {"Touchetab", TTouche{&touchetab, dfttouchetab}},
+      {"Toucheflgch", TTouche{&toucheflgch, dfttoucheflgch}},
+      {"Toucheflht", TTouche{&toucheflht, dfttoucheflht}},
+      {"Touchefldr", TTouche{&touchefldr, dfttouchefldr}},
+      {"Toucheflbas", TTouche{&toucheflbas, dfttoucheflbas}},
+      {"Touchesuppr", TTouche{&touchesuppr, dfttouchesuppr}},
+      {"Touche0", TTouche{&touche0, dfttouche0}},
+      {"Touche1", TTouche{&touche1, dfttouche1}},
+      {"Touche2", TTouche{&touche2, dfttouche2}},
+      {"Touche3", TTouche{&touche3, dfttouche3}},
+      {"Touche5", TTouche{&touche5, dfttouche5}},
+      {"Touche7", TTouche{&touche7, dfttouche7}},
+      {"Touche8", TTouche{&touche8, dfttouche8}},
+      {"Touche9", TTouche{&touche9, dfttouche9}},
+      {"Touchepad0", TTouche{&touchepad0, dfttouchepad0}},
+      {"Touchepad1", TTouche{&touchepad1, dfttouchepad1}},
+      {"Touchepad2", TTouche{&touchepad2, dfttouchepad2}},
+      {"Touchepad3", TTouche{&touchepad3, dfttouchepad3}},
+      {"Touchepad4", TTouche{&touchepad4, dfttouchepad4}},
+      {"Touchepad5", TTouche{&touchepad5, dfttouchepad5}},
+      {"Touchepad6", TTouche{&touchepad6, dfttouchepad6}},
+      {"Touchepad7", TTouche{&touchepad7, dfttouchepad7}},
+      {"Touchepad8", TTouche{&touchepad8, dfttouchepad8}},
+      {"Touchepad9", TTouche{&touchepad9, dfttouchepad9}},
+      {"Touchepluspad", TTouche{&TouchePlusPad, dfttouchepluspad}},
+      {"Touchemoinspad", TTouche{&ToucheMoinsPad, dfttouchemoinspad}},
+      {"Toucheslashpad", TTouche{&ToucheSlashPad, dfttoucheslashpad}},
+      {"Toucheplus", TTouche{&TouchePlus, dfttoucheplus}},
+      {"ToucheSlash", TTouche{&ToucheSlash, dftToucheSlash}},
+      {"Touche4", TTouche{&touche4, dfttouche4}},
+      {"Touche6", TTouche{&touche6, dfttouche6}},
+      {"ToucheN_Tuples", TTouche{&ToucheN_Tuples, dftToucheN_Tuples}},
+      {"ToucheSurbrillance", TTouche{&ToucheSurbrillance, dftToucheSurbrillance}},
+      {"ToucheBidon", TTouche{&toucheBidon, dfttoucheBidon}},
+      {"ToucheSupprPad", TTouche{&ToucheSupprPad, dftToucheSupprPad}},
+      {"ToucheX", TTouche{&toucheX, dftToucheX}},
+  };
+  t.insert(t.end(), suite.begin(), suite.end());
+  return t;
+}
+
+bool EstTouche(const TReglage& r) { return std::holds_alternative<TTouche>(r.valeur); }
+
+// A text the store cannot hold (a path that is not UTF-8) keeps the value
+// stored before, rather than failing the command that changed it.
+void EcrireTexte(platform::TRegistry& reg, const std::string& nom, const std::string& valeur) {
+  try {
+    reg.WriteString(nom, valeur);
+  } catch (const platform::ERegistryException&) {
+  }
+}
+
+// Writes one value from its setting into the open key.
+void Ecrire(platform::TRegistry& reg, const TReglage& r, bool premiereFois) {
+  if (const auto* i = std::get_if<TPlage>(&r.valeur)) {
+    reg.WriteInteger(r.nom, *i->reglage);
+  } else if (const auto* b = std::get_if<TBooleen>(&r.valeur)) {
+    reg.WriteBool(r.nom, *b->reglage);
+  } else if (const auto* k = std::get_if<TTouche>(&r.valeur)) {
+    reg.WriteInteger(r.nom, int32_t(*k->reglage));
+  } else if (const auto* s = std::get_if<TTexte>(&r.valeur)) {
+    if (!s->fichierRecent) EcrireTexte(reg, r.nom, *s->reglage);
+    else if (premiereFois) reg.WriteString(r.nom, "");
+    else if (!s->reglage->empty()) EcrireTexte(reg, r.nom, *s->reglage);
+  }
+}
+
+// Reads one value of the open key over its setting, when the store holds it
+// with the setting's type.
+void Lire(platform::TRegistry& reg, const TReglage& r) {
+  if (const auto* i = std::get_if<TPlage>(&r.valeur)) {
+    if (auto v = reg.ReadInteger(r.nom)) *i->reglage = *v;
+  } else if (const auto* b = std::get_if<TBooleen>(&r.valeur)) {
+    if (auto v = reg.ReadBool(r.nom)) *b->reglage = *v;
+  } else if (const auto* k = std::get_if<TTouche>(&r.valeur)) {
+    if (auto v = reg.ReadInteger(r.nom)) *k->reglage = uint16_t(uint32_t(*v) & 0xFFFFu);
+  } else if (const auto* s = std::get_if<TTexte>(&r.valeur)) {
+    if (auto v = reg.ReadString(r.nom)) *s->reglage = *v;
+  }
+}
+
+// Writes the settings key, then the key of key codes.
+void EcrireTout(platform::TRegistry& reg, bool premiereFois) {
+  reg.OpenKey(CleParametres, true);
+  for (const TReglage& r : TableDesReglages())
+    if (!EstTouche(r)) Ecrire(reg, r, premiereFois);
+  reg.CloseKey();
+  reg.OpenKey(CleTouches, true);
+  for (const TReglage& r : TableDesReglages())
+    if (EstTouche(r)) Ecrire(reg, r, premiereFois);
+  reg.CloseKey();
+}
+
+}  // namespace
+
+const std::vector<TReglage>& TableDesReglages() {
+  static const std::vector<TReglage> table = Construire();
+  return table;
+}
+
+const TPlage* PlageDe(const std::string& nom) {
+  for (const TReglage& r : TableDesReglages())
+    if (r.nom == nom) return std::get_if<TPlage>(&r.valeur);
+  return nullptr;
+}
+
+void AffecterValeursParDefaut() {
+  for (const TReglage& r : TableDesReglages()) {
+    if (const auto* i = std::get_if<TPlage>(&r.valeur)) *i->reglage = i->defaut;
+    else if (const auto* b = std::get_if<TBooleen>(&r.valeur)) *b->reglage = b->defaut;
+    else if (const auto* k = std::get_if<TTouche>(&r.valeur)) *k->reglage = k->defaut;
+    else if (const auto* s = std::get_if<TTexte>(&r.valeur); s && s->defaut) *s->reglage = *s->defaut;
+  }
+}
+
+bool EcrirePremiereFois(platform::TRegistry& reg) {
+  if (reg.KeyExists(CleParametres)) return false;
+  EcrireTout(reg, true);
+  return true;
+}
+
+std::vector<std::string> LireReglages(platform::TRegistry& reg) {
+  // A key that vanished since the start leaves its settings at their defaults.
+  if (reg.OpenKey(CleParametres, false)) {
+    for (const TReglage& r : TableDesReglages())
+      if (!EstTouche(r)) Lire(reg, r);
+    reg.CloseKey();
+  }
+  if (reg.OpenKey(CleTouches, false)) {
+    for (const TReglage& r : TableDesReglages())
+      if (EstTouche(r)) Lire(reg, r);
+    reg.CloseKey();
+  }
+  return RamenerDansPlages();
+}
+
+void EcrireReglages(platform::TRegistry& reg) { EcrireTout(reg, false); }
+
+void EcrireFichiersRecents(platform::TRegistry& reg) {
+  reg.OpenKey(CleParametres, true);
+  for (const TReglage& r : TableDesReglages())
+    if (const auto* s = std::get_if<TTexte>(&r.valeur); s && !s->defaut) Ecrire(reg, r, false);
+  reg.CloseKey();
+}
+
+std::vector<std::string> RamenerDansPlages() {
+  std::vector<std::string> hors;
+  for (const TReglage& r : TableDesReglages()) {
+    const auto* p = std::get_if<TPlage>(&r.valeur);
+    if (!p || p->Contient(*p->reglage)) continue;
+    *p->reglage = p->defaut;
+    hors.push_back(r.nom);
+  }
+  return hors;
+}
+
+int32_t EntierDansPlage(const std::string& texte, const std::string& nom, const std::string& libelle) {
+  const int32_t v = platform::StrToInt(texte);
+  const TPlage* p = PlageDe(nom);
+  if (p && !p->Contient(v))
+    throw EHorsPlage("« " + texte + " » : " + libelle + " doit être entre " + std::to_string(p->mini) +
+                     " et " + std::to_string(p->maxi) + ".");
+  return v;
+}
+
+}  // namespace parametrage
