@@ -4,12 +4,15 @@
 // loads them back. Whatever the file, every number is in its range after a
 // start, what was saved loads back unchanged and without a word, and any
 // store that parses is written back as a store that parses to the same file.
+// The key translation table built from the keys loaded is sorted, and the
+// same after the reload.
 
 #include <glib.h>
 #include <stdlib.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <variant>
@@ -61,6 +64,14 @@ std::vector<std::string> Demarrer(bool& premiere, bool& abime) {
   return premiere ? std::vector<std::string>() : LireReglages(reg);
 }
 
+// The key translation table the main window builds after a start.
+std::pair<std::array<uint16_t, 36>, std::array<uint16_t, 36>> TableDesTouches() {
+  TForm1::CreerTabloTouches();
+  EXIGER(std::is_sorted(TableLocaleTouches.begin(), TableLocaleTouches.end()),
+         "the key translation table is not sorted", "");
+  return {TableLocaleTouches, TableInternTouches};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -101,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       EXIGER(p->Contient(*p->reglage), "a number out of range after the start", r.nom);
   EXIGER(!abime || premiere, "a damaged file loaded as a store", contenu);
   const std::vector<std::string> enUsage = Valeurs();
+  const auto touches = TableDesTouches();
 
   // The save, then the next start: the same settings, and nothing to tell.
   {
@@ -116,5 +128,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (size_t i = 0; i < relues.size(); ++i)
     EXIGER(relues[i] == enUsage[i], "a saved setting does not load back",
            TableDesReglages()[i].nom + ": " + enUsage[i] + " -> " + relues[i] + "\n" + sauve);
+  EXIGER(TableDesTouches() == touches, "the key translation table differs after the reload", sauve);
   return 0;
 }
