@@ -134,6 +134,9 @@ bool TForm1::Enregistrer() {
       avant.Restaurer(*this);
       throw;
     }
+    // The digits typed so far are the problem's givens now: undoing one
+    // would take a given away.
+    ViderDefaire();
     if (correction) SupprimerInstantanesCorriges();
     CptSdqi().SetCaption(std::to_string(NombreInstantanes()));
     return true;

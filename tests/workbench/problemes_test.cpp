@@ -282,6 +282,36 @@ TEST_F(Problemes, FirstSaveMakesTheDigitsGivensAndWritesTheProblem) {
   EXPECT_EQ(CaseActive, 2);
 }
 
+// The digits typed before a save that makes them givens are the problem now:
+// undoing one of them would take a given away and leave its cell open.
+TEST_F(Problemes, UndoNeverTakesAwayTheGivensASaveHasSet) {
+  const struct {
+    const char* nom;
+    bool correction;
+  } cas[] = {{"first save", false}, {"end of a correction", true}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    ProblemeModifie = false;
+    form->MenuNouveauClick();
+    Saisir(0, 5);
+    responder.files = {dossier + "donnees.sdq"};
+    Cliquer("MenuEnregistrer");
+    if (c.correction) {
+      Cliquer("MenuCorriger");
+      Saisir(1, 7);
+      Cliquer("MenuEnregistrer");
+    }
+    ASSERT_TRUE(tabCase[0]->GetFixe());
+    Cliquer("MenuDernModif");
+    Cliquer("MenuAnnulToutCase");
+    EXPECT_EQ(tabCase[0]->GetAfficher(), "5");
+    EXPECT_TRUE(tabCase[0]->GetFixe());
+    EXPECT_EQ(tabCase[1]->GetAfficher(), c.correction ? "7" : "");
+    EXPECT_EQ(tabCase[1]->GetFixe(), c.correction);
+    EXPECT_FALSE(ProblemeModifie);
+  }
+}
+
 TEST_F(Problemes, TheFirstSaveMakesTheProblemFolderOrSaysItCannot) {
   const std::string documents = home.Path() + "/Documents";
   for (const std::string& d : {dossier, documents + "/Sudokus/", documents + "/"}) ASSERT_EQ(rmdir(d.c_str()), 0) << d;
