@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "platform/dialogs.h"
@@ -240,6 +241,8 @@ constexpr int kDpi = 300;
 constexpr int kDefaultWidth = 21000, kDefaultLength = 29700;  // hundredths of a millimetre
 
 int ToPixels(int hundredthsOfMm) { return int(int64_t(hundredthsOfMm) * kDpi / 2540); }
+// The paper in whole points, as the driver and the PostScript state it.
+int ToPoints(int hundredthsOfMm) { return int(std::lround(hundredthsOfMm * 72.0 / 2540)); }
 
 // A paper by its name as a user or a driver writes it: PWG ("iso_a4_210x297mm"),
 // legacy ("a4") or PPD ("A4"), in any case.
@@ -277,12 +280,7 @@ public:
   cairo_surface_t* surface = nullptr;
 
 protected:
-  cairo_t* Begin() override {
-    if (!surface) return nullptr;
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, 72.0 / kDpi, 72.0 / kDpi);
-    return cr;
-  }
+  cairo_t* Begin() override { return surface ? cairo_create(surface) : nullptr; }
   void End(cairo_t* cr, int, int, int, int) override { cairo_destroy(cr); }
   int PixelsPerInch() const override { return kDpi; }
 };
@@ -373,6 +371,8 @@ void TPrinter::PageOfQueue() {
   if (width <= 0 || length <= 0) width = kDefaultWidth, length = kDefaultLength;
   pageWidth_ = ToPixels(width);
   pageHeight_ = ToPixels(length);
+  paperWidth_ = ToPoints(width);
+  paperHeight_ = ToPoints(length);
   pageKnown_ = true;
 }
 
@@ -395,9 +395,10 @@ TCanvas& TPrinter::Canvas() { return *canvas_; }
 void TPrinter::BeginDoc() {
   if (surface_) throw EPrinter("Une impression est déjà en cours");
   Page();
-  data_.clear();
-  surface_ = cairo_ps_surface_create_for_stream(Append, &data_, pageWidth_ * 72.0 / kDpi,
-                                                pageHeight_ * 72.0 / kDpi);
+  // Recorded in dots, so that every rectangle keeps its whole coordinates;
+  // Cairo would round them to 1/256 of a point on a page measured in points.
+  const cairo_rectangle_t page = {0, 0, double(pageWidth_), double(pageHeight_)};
+  surface_ = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &page);
   if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
     const std::string e = cairo_status_to_string(cairo_surface_status(surface_));
     cairo_surface_destroy(surface_);
@@ -413,21 +414,54 @@ void TPrinter::Abort() {
   canvas_->surface = nullptr;
   if (surface_) cairo_surface_destroy(surface_);
   surface_ = nullptr;
-  data_.clear();
 }
+
+namespace {
+
+// The recorded page as PostScript on paper of whole points. The page is
+// scaled by 72/300 exactly, so each dot's edge is a whole dot on a printer
+// of 300, 600 or 1200 dots per inch; and it hangs from the bottom of the
+// paper, where the printer's dots start whole, its top being shifted by the
+// fraction of a dot that the paper's height in dots leaves over.
+std::string PostScript(cairo_surface_t* page, int paperWidth, int paperHeight) {
+  std::string data;
+  cairo_surface_t* ps = cairo_ps_surface_create_for_stream(Append, &data, paperWidth, paperHeight);
+  cairo_t* cr = cairo_create(ps);
+  // The paper first: the page's bounds are then the paper's, where Cairo
+  // would clip a painted recording to bounds of its own, a few dots short.
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  const double dotsHigh = std::round(paperHeight * double(kDpi) / 72);
+  cairo_translate(cr, 0, paperHeight - dotsHigh * 72 / kDpi);
+  cairo_scale(cr, 72.0 / kDpi, 72.0 / kDpi);
+  cairo_set_source_surface(cr, page, 0, 0);
+  cairo_paint(cr);
+  cairo_status_t status = cairo_status(cr);
+  cairo_destroy(cr);
+  cairo_surface_show_page(ps);
+  cairo_surface_finish(ps);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(ps);
+  cairo_surface_destroy(ps);
+  if (status != CAIRO_STATUS_SUCCESS)
+    throw EPrinter(std::string("Impression impossible : ") + cairo_status_to_string(status));
+  return data;
+}
+
+}  // namespace
 
 void TPrinter::EndDoc() {
   if (!surface_) throw EPrinter("Aucune impression n'est en cours");
   canvas_->surface = nullptr;
-  cairo_surface_show_page(surface_);
-  cairo_surface_finish(surface_);
-  const cairo_status_t status = cairo_surface_status(surface_);
-  cairo_surface_destroy(surface_);
+  cairo_surface_t* page = surface_;
   surface_ = nullptr;
   std::string data;
-  data.swap(data_);
-  if (status != CAIRO_STATUS_SUCCESS)
-    throw EPrinter(std::string("Impression impossible : ") + cairo_status_to_string(status));
+  try {
+    data = PostScript(page, paperWidth_, paperHeight_);
+  } catch (...) {
+    cairo_surface_destroy(page);
+    throw;
+  }
+  cairo_surface_destroy(page);
   Submit(data);
 }
 

@@ -74,9 +74,9 @@ private:
   std::string name_;
   bool pageKnown_ = false;
   int pageWidth_ = 0, pageHeight_ = 0;
+  int paperWidth_ = 0, paperHeight_ = 0;  // points
   std::string queue_;  // the queue of the document being recorded
   cairo_surface_t* surface_ = nullptr;
-  std::string data_;
   std::unique_ptr<TPrinterCanvas> canvas_;
   std::unique_ptr<TPrinterSession> session_;
 };

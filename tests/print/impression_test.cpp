@@ -11,6 +11,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -279,6 +281,97 @@ TEST_F(Impression, ViergePrintsTheBarsAlone) {
   VerifierGrille(p);
   EXPECT_EQ(p.Compter(0, 0, p.Width(), M - 2, &Page::Blanc), p.Width() * (M - 2)) << "no title";
   for (int n = 0; n < 81; ++n) EXPECT_EQ(Encre(p, n, &Page::Blanc), (C - 2) * (C - 2)) << n;
+}
+
+// A page rasterised in black and white (PBM) at r dots per inch, with
+// ghostscript's rule for fills: a dot that any part of a shape covers is ink.
+class PageNb {
+public:
+  PageNb(const std::string& ps, int r) {
+    const std::string pbm = ps + "." + std::to_string(r) + ".pbm";
+    const std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pbmraw -r" + std::to_string(r) +
+                           " -sOutputFile='" + pbm + "' '" + ps + "'";
+    if (std::system(gs.c_str()) != 0) return;
+    std::string d;
+    for (const std::string& l : platform::ReadTextLines(pbm)) d += l + "\n";
+    platform::DeleteFile(pbm);
+    // "P4", width, height, one white space, then the rows, a bit per dot.
+    size_t at = 0;
+    auto nombre = [&]() {
+      while (at < d.size() && (std::isspace(static_cast<unsigned char>(d[at])) || d[at] == '#')) {
+        if (d[at] == '#') at = d.find('\n', at);
+        ++at;
+      }
+      int n = 0;
+      while (at < d.size() && std::isdigit(static_cast<unsigned char>(d[at]))) n = n * 10 + (d[at++] - '0');
+      return n;
+    };
+    if (d.compare(0, 2, "P4") != 0) return;
+    at = 2;
+    w_ = nombre();
+    h_ = nombre();
+    ++at;
+    bits_ = d.substr(at);
+    if (bits_.size() < size_t((w_ + 7) / 8) * size_t(h_)) w_ = h_ = 0;
+  }
+  bool Ok() const { return w_ > 0; }
+  bool Noir(int x, int y) const {
+    if (x < 0 || y < 0 || x >= w_ || y >= h_) return false;
+    return (static_cast<unsigned char>(bits_[size_t(y) * size_t((w_ + 7) / 8) + size_t(x / 8)]) >> (7 - x % 8)) & 1;
+  }
+  // The runs of ink along a line through the page: where each starts, and
+  // how long it is.
+  std::vector<std::pair<int, int>> Traits(int x, int y, int dx, int dy, int n) const {
+    std::vector<std::pair<int, int>> t;
+    for (int i = 0; i < n; ++i) {
+      if (!Noir(x + i * dx, y + i * dy)) continue;
+      if (!t.empty() && t.back().first + t.back().second == i) {
+        ++t.back().second;
+      } else {
+        t.push_back({i, 1});
+      }
+    }
+    return t;
+  }
+
+private:
+  int w_ = 0, h_ = 0;
+  std::string bits_;
+};
+
+TEST_F(Impression, EveryBarEdgeFallsOnAWholeDotAt300600And1200Dpi) {
+  NomFichierDeBase.clear();
+  ASSERT_TRUE(Imprimer([](TForm1& f) { f.MenuImpressionViergeClick(); }));
+  // The bars, by their offset from the grid's edge and their thickness, in
+  // the order a line across the grid meets them.
+  std::vector<std::pair<int, int>> barres;
+  for (int o : Epais) barres.push_back({o, E});
+  for (int o : Fins) barres.push_back({o, F});
+  std::sort(barres.begin(), barres.end());
+  for (int r : {300, 600, 1200}) {
+    SCOPED_TRACE(std::to_string(r) + " dpi");
+    const PageNb p(sortie_, r);
+    ASSERT_TRUE(p.Ok());
+    const int f = r / 300;
+    // Down through the first cells' column, and across through the first
+    // cells' row, from two dots before the grid to past its far edge.
+    const auto down = p.Traits((L + E + 20) * f, (M - 2) * f, 0, 1, (T + 4) * f);
+    const auto across = p.Traits((L - 2) * f, (M + E + 20) * f, 1, 0, (T + 4) * f);
+    for (const auto* t : {&down, &across}) {
+      ASSERT_EQ(t->size(), barres.size());
+      // At 300 dpi each bar at its very dot; above, the paper's height may
+      // leave the whole page a dot lower, never a bar thicker.
+      const int decalage = (*t)[0].first - 2 * f;
+      if (r == 300) {
+        EXPECT_EQ(decalage, 0);
+      }
+      EXPECT_TRUE(decalage == 0 || decalage == 1) << decalage;
+      for (size_t i = 0; i < barres.size(); ++i) {
+        EXPECT_EQ((*t)[i].first, (2 + barres[i].first) * f + decalage) << "bar at " << barres[i].first;
+        EXPECT_EQ((*t)[i].second, barres[i].second * f) << "bar at " << barres[i].first;
+      }
+    }
+  }
 }
 
 TEST_F(Impression, NothingHappensForAnUnsavedProblemOrACancelledDialog) {
