@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -501,11 +502,13 @@ TEST_F(Impression, AServerThatIsAbsentOrSilentIsNamedInTheErrorBoxWithinTheBound
   struct Cas {
     const char* nom;
     bool ecoute;
-    const char* erreur;
+    std::string erreur;
   };
+  // The cause as the system words it, and the time actually waited.
   const Cas cas[] = {
-      {"no server", false, "injoignable"},
-      {"a server that never answers", true, "ne répond pas"},
+      {"no server", false, std::string("est injoignable : ") + g_strerror(ECONNREFUSED)},
+      {"a server that never answers", true,
+       std::string("n'a pas répondu à temps (") + g_strerror(ETIMEDOUT) + ", après "},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -518,7 +521,7 @@ TEST_F(Impression, AServerThatIsAbsentOrSilentIsNamedInTheErrorBoxWithinTheBound
     Pump(10);
     // A few seconds for the server to answer: well short of the two minutes
     // that CUPS waits by itself.
-    EXPECT_LT(secondes, 15.0);
+    EXPECT_LT(secondes, platform::kDelaiImpression + 0.5);
     ASSERT_EQ(imprimante.shown.size(), 1u) << "no dialog without a queue list";
     EXPECT_EQ(imprimante.shown[0].kind, platform::ShownDialog::Error);
     const std::string& texte = imprimante.shown[0].text;
