@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/forms.h"
+#include "platform/noms.h"
 
 namespace platform {
 
@@ -96,7 +97,7 @@ std::string TMenuItem::Caption() const {
 }
 void TMenuItem::SetCaption(const std::string& text) {
   gtk_menu_item_set_use_underline(GTK_MENU_ITEM(w_), FALSE);
-  gtk_menu_item_set_label(GTK_MENU_ITEM(w_), text.c_str());
+  gtk_menu_item_set_label(GTK_MENU_ITEM(w_), NomAffiche(text).c_str());
 }
 void TMenuItem::Click() { gtk_menu_item_activate(GTK_MENU_ITEM(w_)); }
 

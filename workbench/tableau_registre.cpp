@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "platform/dialogs.h"
+#include "platform/noms.h"
 #include "platform/registry.h"
 #include "workbench/parametrage.h"
 #include "workbench/plages.h"
@@ -118,16 +119,19 @@ const ValeurTouche ValeursTouches[] = {
     {"ToucheX", &toucheX},
 };
 
-// A text the store cannot hold (a path that is not UTF-8) keeps the value
-// stored before, rather than failing the command that changed it.
+bool EstMru(const std::string& nom) { return nom.size() == 4 && nom.compare(0, 3, "MRU") == 0; }
+
+// The values that hold a path: its bytes are kept whatever its encoding.
+bool EstChemin(const std::string& nom) { return nom == "CheminDefaut" || EstMru(nom); }
+
+// A text the store cannot hold keeps the value stored before, rather than
+// failing the command that changed it.
 void EcrireTexte(platform::TRegistry& reg, const std::string& nom, const std::string& valeur) {
   try {
-    reg.WriteString(nom, valeur);
+    reg.WriteString(nom, EstChemin(nom) ? platform::CheminEnReglage(valeur) : valeur);
   } catch (const platform::ERegistryException&) {
   }
 }
-
-bool EstMru(const std::string& nom) { return nom.size() == 4 && nom.compare(0, 3, "MRU") == 0; }
 
 // Writes the settings key from the settings of this moment.
 void EcrireParametres(platform::TRegistry& reg, bool premiereFois) {
@@ -180,7 +184,7 @@ void TForm1::ChargerRegistre() {
       } else if (auto* b = std::get_if<bool*>(&v.cible)) {
         if (auto r = reg.ReadBool(v.nom)) **b = *r;
       } else if (auto r = reg.ReadString(v.nom)) {
-        **std::get_if<std::string*>(&v.cible) = *r;
+        **std::get_if<std::string*>(&v.cible) = EstChemin(v.nom) ? platform::CheminDeReglage(*r) : *r;
       }
     }
     reg.CloseKey();

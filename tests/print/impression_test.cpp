@@ -255,12 +255,34 @@ TEST_F(Impression, TelQuelPrintsGivensBlackPlacedDigitsGreenCandidatesBlue) {
   for (int n : {3, 41, 79}) EXPECT_EQ(Encre(p, n, &Page::Blanc), (C - 2) * (C - 2)) << n;
 }
 
-TEST_F(Impression, ATitleThatIsNotUtf8IsPrinted) {
-  // The name of a file saved under a Latin-1 locale: "Essai été".
-  NomProbleme = "Essai \xe9t\xe9";
-  auto page = Imprimer([](TForm1& f) { f.MenuImpressionOrigineClick(); });
-  ASSERT_TRUE(page);
-  VerifierTitre(*page);
+TEST_F(Impression, ATitleInAnyEncodingIsPrintedAsItIsShown) {
+  struct Cas {
+    const char* nom;
+    std::string octets, affiche;
+  };
+  // Valid UTF-8 as it is, every other byte as Latin-1.
+  const Cas cas[] = {
+      {"pure UTF-8", "caf\xc3\xa9_\xc3\xa9t\xc3\xa9", "café_été"},
+      {"pure Latin-1", "caf\xe9_\xe9t\xe9", "café_été"},
+      {"mixed", "caf\xc3\xa9_\xff", "café_ÿ"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    NomProbleme = c.octets;
+    auto page = Imprimer([](TForm1& f) { f.MenuImpressionOrigineClick(); });
+    ASSERT_TRUE(page);
+    VerifierTitre(*page);
+    // The title's ink is as wide as the text shown, give or take the
+    // glyphs' side bearings: a name read wrongly has a character more or less.
+    int gauche = page->Width(), droite = -1;
+    for (int x = 0; x < page->Width(); ++x)
+      if (page->Compter(x, 514, x + 1, M - 2, &Page::Noir) > 0) gauche = std::min(gauche, x), droite = x;
+    platform::TCanvas& canevas = platform::Printer().Canvas();
+    canevas.Font.Name = PrtPolice;
+    canevas.Font.Size = PrtFont_Taille_Pb;
+    canevas.Font.Bold = false;
+    EXPECT_NEAR(droite + 1 - gauche, canevas.TextWidth(c.affiche), 12);
+  }
 }
 
 TEST_F(Impression, OriginePrintsTheGivensOnly) {
