@@ -160,7 +160,7 @@ private:
   bool suspendu_ = false;
 };
 
-// A second and a tenth, with a decimal comma.
+// Seconds to the tenth, with a decimal comma.
 std::string Secondes(double s) {
   char t[32];
   std::snprintf(t, sizeof t, "%.1f", s);

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -183,7 +184,7 @@ private:
         l.apresEnvoi += n;
         // A part of the page reaches the server, then the connection goes.
         if (panne_ == Panne::CoupePendantLEnvoi && l.apresEnvoi > 3000) {
-          send(l.serveur, morceau.data(), 1000, MSG_NOSIGNAL);
+          send(l.serveur, morceau.data(), std::min<size_t>(morceau.size(), 1000), MSG_NOSIGNAL);
           return Fermer(l, true);
         }
         // All of the page but its last chunk, then the connection is closed.
