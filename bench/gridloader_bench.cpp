@@ -1,146 +1,135 @@
-// gridLoading on a 1 MiB page of each site, next to a plain memchr scan of
-// the same page (the floor for anything that reads every byte once) and next
-// to the grid loader as it was before its searches were rewritten. Every
-// figure is the median of the repetitions; the table at the end gives them as
-// ratios to memchr, wall time and the benchmark thread's CPU time side by side.
-//
-// "gridLoading" is the built module, loaded as the program loads it; the
-// library's source is also compiled in here, to time its search at each width
-// the processor has ("SSE2", "AVX2", "AVX-512"): the wider ones are only worth
-// their code where they beat the narrower.
+// gridLoading, the built module loaded as the program loads it, on pages of
+// 64 KiB to 64 MiB: saved pages of each site as users save them (ordinary
+// HTML around the grid), the same with HTML between every two cells, and the
+// shapes that once made the loader walk the page once per cell. Each figure
+// stands next to a memchr over the same page, timed just before it (the floor
+// for anything that reads every byte once). Every figure is the median of the
+// repetitions; the table at the end gives wall time and the benchmark
+// thread's CPU time, their ratios to memchr's, and the time per byte at each
+// size over the time per byte at 1 MiB.
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "gridloading.h"
-#include "lirenot_recherche.h"
+#include "pages_longues.h"
 
 namespace {
 
-constexpr std::size_t kTaillePage = 1 << 20;
-const std::string kRemplissage =
-    "<p class=\"texte\">Une ligne de texte courant, sans rien qui ressemble a une grille.</p>\n";
+constexpr std::size_t kMio = std::size_t{1} << 20;
+const std::size_t kTailles[] = {kMio / 16, kMio / 4, kMio, 4 * kMio, 16 * kMio, 64 * kMio};
 
-PGrid charger(const char* chemin) {
-  void* module = dlopen(chemin, RTLD_NOW | RTLD_LOCAL);
-  return module != nullptr ? reinterpret_cast<PGrid>(dlsym(module, "gridLoading")) : nullptr;
-}
-
-PGrid nouvelle() {
-  static PGrid fn = charger(LIRENOT_MODULE);
+PGrid gridLoadingCharge() {
+  static PGrid fn = [] {
+    void* module = dlopen(LIRENOT_MODULE, RTLD_NOW | RTLD_LOCAL);
+    return module != nullptr ? reinterpret_cast<PGrid>(dlsym(module, "gridLoading")) : nullptr;
+  }();
   return fn;
 }
 
-PGrid ancienne() {
-  static PGrid fn = charger(LIRENOT_REFERENCE);
-  return fn;
-}
+std::string fixture(const char* nom) { return pages::lire(std::string(LIRENOT_FIXTURES) + "/" + nom); }
 
-std::string fixture(const std::string& nom) {
-  std::ifstream f(std::string(LIRENOT_FIXTURES) + "/" + nom, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+enum Forme { TYPIQUE, ETALEE, ENTREES_SANS_FIN, CASE_SANS_BALISE, CASE_SANS_BALISE_UN_SUR_DEUX };
 
-// The fixture with filler before each of its cells, up to about 1 MiB: the
-// scan has to walk the whole page to collect the 81 cells.
-std::string pageDe(const std::string& nom, const std::string& debutDeCase) {
-  const std::string f = fixture(nom);
-  std::size_t cases = 0;
-  for (std::size_t i = f.find(debutDeCase); i != std::string::npos; i = f.find(debutDeCase, i + 1)) ++cases;
-  if (cases == 0 || f.size() >= kTaillePage) return f;
-  std::string bourre;
-  while (bourre.size() + kRemplissage.size() <= (kTaillePage - f.size()) / cases) bourre += kRemplissage;
-  std::string page;
-  page.reserve(kTaillePage);
-  std::size_t de = 0;
-  for (std::size_t i = f.find(debutDeCase); i != std::string::npos; i = f.find(debutDeCase, i + 1)) {
-    page.append(f, de, i - de);
-    page += bourre;
-    de = i;
+struct Sorte {
+  const char* nom;
+  const char* titre;
+  Forme forme;
+  const char* fixture;      // the page must give this fixture's grid; nullptr for the shapes
+  const char* debutDeCase;  // where ETALEE puts HTML
+};
+
+const Sorte kSortes[] = {
+    {"esudoku", "e-sudoku", TYPIQUE, "esudoku.html", nullptr},
+    {"lesudokulobs", "lesudokulobs", TYPIQUE, "lesudokulobs.html", nullptr},
+    {"programmetv", "programmetv", TYPIQUE, "programmetv.html", nullptr},
+    {"esudoku-etalee", "e-sudoku", ETALEE, "esudoku.html", "<td>"},
+    {"lesudokulobs-etalee", "lesudokulobs", ETALEE, "lesudokulobs.html", "<div id=\"case"},
+    {"programmetv-etalee", "programmetv", ETALEE, "programmetv.html", "<td "},
+    {"entrees-sans-fin", "e-sudoku", ENTREES_SANS_FIN, nullptr, nullptr},
+    {"case-sans-balise", "lesudokulobs", CASE_SANS_BALISE, nullptr, nullptr},
+    {"case-sans-balise-1/2", "lesudokulobs", CASE_SANS_BALISE_UN_SUR_DEUX, nullptr, nullptr},
+};
+
+std::string faire(const Sorte& s, std::size_t taille) {
+  const uint64_t graine = static_cast<uint64_t>(&s - kSortes) + 1;
+  switch (s.forme) {
+    case TYPIQUE:
+      return pages::typique(fixture(s.fixture), taille, graine);
+    case ETALEE:
+      return pages::etalee(fixture(s.fixture), s.debutDeCase, taille, graine);
+    case ENTREES_SANS_FIN:
+      return pages::entreesSansFin(taille, graine);
+    case CASE_SANS_BALISE:
+      return pages::caseSansFinDeBalise(taille, graine);
+    case CASE_SANS_BALISE_UN_SUR_DEUX:
+      return pages::caseSansFinUnSurDeux(taille, graine);
   }
-  page.append(f, de, std::string::npos);
-  return page;
+  return {};
 }
 
-std::string repondre(PGrid fn, const std::string& page, const char* titre) {
+std::string cle(const Sorte& s, std::size_t taille) {
+  return std::string(s.nom) + "/" + std::to_string(taille >> 10) + "k";
+}
+
+// The page of the benchmark that runs, kept for the next one, which times
+// the other side of the same page.
+const std::string& page(const Sorte& s, std::size_t taille) {
+  static std::string quelle;
+  static std::string contenu;
+  if (quelle != cle(s, taille)) {
+    contenu = faire(s, taille);
+    quelle = cle(s, taille);
+  }
+  return contenu;
+}
+
+std::string repondre(const std::string& p, const char* titre) {
   char reponse[400];
   std::memset(reponse, 0, sizeof reponse);
-  fn(page.data(), static_cast<int32_t>(page.size()), titre, static_cast<int32_t>(std::strlen(titre)), reponse, 399);
-  return std::string(reponse, sizeof reponse);
+  gridLoadingCharge()(p.data(), static_cast<int32_t>(p.size()), titre, static_cast<int32_t>(std::strlen(titre)),
+                      reponse, 399);
+  return std::string(reponse, 162);
 }
 
-void BM_gridLoading(benchmark::State& state, PGrid (*quelle)(), const char* titre, const char* nom,
-                    const char* debutDeCase) {
-  const std::string page = pageDe(nom, debutDeCase);
-  PGrid fn = quelle();
-  if (fn == nullptr || ancienne() == nullptr) {
-    state.SkipWithError("a grid loader module or its gridLoading was not found");
+void BM_gridLoading(benchmark::State& state, const Sorte* s, std::size_t taille) {
+  if (gridLoadingCharge() == nullptr) {
+    state.SkipWithError("the grid loader module or its gridLoading was not found");
     return;
   }
-  const std::string reponse = repondre(fn, page, titre);
-  bool grille = false;
-  for (int n = 0; n < 81; ++n) grille = grille || reponse[2 * n] != '0';
-  if (!grille) {
-    state.SkipWithError((std::string("the page gives no grid: ") + (reponse.c_str() + 162)).c_str());
+  const std::string& p = page(*s, taille);
+  // A page that no longer gives its grid would time a failure path.
+  if (s->fixture != nullptr && repondre(p, s->titre) != repondre(fixture(s->fixture), s->titre)) {
+    state.SkipWithError("the page does not give the fixture's grid");
     return;
   }
-  if (reponse != repondre(ancienne(), page, titre)) {
-    state.SkipWithError("the two grid loaders give different replies");
-    return;
-  }
-  const int32_t longueurTitre = static_cast<int32_t>(std::strlen(titre));
+  const int32_t longueurTitre = static_cast<int32_t>(std::strlen(s->titre));
   char tampon[400];
   for (auto _ : state) {
     std::memset(tampon, 0, sizeof tampon);
-    fn(page.data(), static_cast<int32_t>(page.size()), titre, longueurTitre, tampon, 399);
+    gridLoadingCharge()(p.data(), static_cast<int32_t>(p.size()), s->titre, longueurTitre, tampon, 399);
     benchmark::DoNotOptimize(tampon);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
-  state.SetLabel(std::to_string(page.size()) + " bytes");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(p.size()));
 }
 
-// The library's source compiled in, its search held at one width.
-void BM_largeur(benchmark::State& state, int largeur, const char* titre, const char* nom, const char* debutDeCase) {
-  lirenot::largeurRetenue().store(largeur);
-  BM_gridLoading(state, [] { return static_cast<PGrid>(&gridLoading); }, titre, nom, debutDeCase);
-  lirenot::largeurRetenue().store(lirenot::largeurDuProcesseur());
-}
-
-void BM_memchr(benchmark::State& state, const char* nom, const char* debutDeCase) {
-  const std::string page = pageDe(nom, debutDeCase);
+void BM_memchr(benchmark::State& state, const Sorte* s, std::size_t taille) {
+  const std::string& p = page(*s, taille);
   for (auto _ : state) {
-    const void* trouve = std::memchr(page.data(), '\x01', page.size());
+    const char* debut = p.data();
+    benchmark::DoNotOptimize(debut);
+    const void* trouve = std::memchr(debut, '\x01', p.size());
     benchmark::DoNotOptimize(trouve);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
-  state.SetLabel(std::to_string(page.size()) + " bytes");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(p.size()));
 }
-
-struct Site {
-  const char* nom;
-  const char* titre;
-  const char* fixture;
-  const char* debutDeCase;
-};
-
-const Site kSites[] = {
-    {"esudoku", "e-sudoku", "esudoku.html", "<td>"},
-    {"lesudokulobs", "lesudokulobs", "lesudokulobs.html", "<div id=\"case"},
-    {"programmetv", "programmetv", "programmetv.html", "<td "},
-};
-
-const char* const kLargeurs[] = {"SSE2", "AVX2", "AVX-512"};
 
 // Keeps the medians of the runs as the console shows them.
 class Releve : public benchmark::ConsoleReporter {
@@ -166,52 +155,43 @@ class Releve : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const Site& s : kSites) {
-    benchmark::RegisterBenchmark((std::string("memchr/") + s.nom).c_str(), BM_memchr, s.fixture, s.debutDeCase)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark((std::string("ancienne/") + s.nom).c_str(), BM_gridLoading, ancienne, s.titre,
-                                 s.fixture, s.debutDeCase)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark((std::string("gridLoading/") + s.nom).c_str(), BM_gridLoading, nouvelle, s.titre,
-                                 s.fixture, s.debutDeCase)
-        ->Unit(benchmark::kMicrosecond);
-    for (int l = lirenot::LARGEUR_BASE; l <= lirenot::largeurDuProcesseur(); ++l) {
-      benchmark::RegisterBenchmark((std::string(kLargeurs[l]) + "/" + s.nom).c_str(), BM_largeur, l, s.titre,
-                                   s.fixture, s.debutDeCase)
+  // Each page's memchr runs just before its gridLoading, on the same page in
+  // memory, so that a busy spell of the machine falls on both.
+  for (const Sorte& s : kSortes) {
+    for (std::size_t t : kTailles) {
+      benchmark::RegisterBenchmark(("memchr/" + cle(s, t)).c_str(), BM_memchr, &s, t)->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(("gridLoading/" + cle(s, t)).c_str(), BM_gridLoading, &s, t)
           ->Unit(benchmark::kMicrosecond);
     }
   }
-  // Nine repetitions, run in a random order across the benchmarks so that a
-  // busy spell of the machine does not fall on one figure alone; either can
-  // be set on the command line.
   std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=9";
-  std::string melange = "--benchmark_enable_random_interleaving=true";
+  std::string repetitions = "--benchmark_repetitions=5";
   bool repete = false;
-  bool melange_donne = false;
-  for (int i = 1; i < argc; ++i) {
-    repete = repete || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-    melange_donne = melange_donne || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
-  }
+  for (int i = 1; i < argc; ++i) repete = repete || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
   if (!repete) args.push_back(&repetitions[0]);
-  if (!melange_donne) args.push_back(&melange[0]);
   int n = static_cast<int>(args.size());
   benchmark::Initialize(&n, args.data());
   Releve releve;
   benchmark::RunSpecifiedBenchmarks(&releve);
 
-  std::printf("\nMedians, 1 MiB page; ratio = time / memchr's time over the same page\n");
-  std::printf("%-13s %-12s %12s %12s %10s %10s\n", "site", "scan", "wall (us)", "CPU (us)", "wall ratio",
-              "CPU ratio");
-  std::printf("%-13s %-12s %12s %12s\n", "", "", "", "(main thread)");
-  for (const Site& s : kSites) {
-    const auto base = releve.medianes.find(std::string("memchr/") + s.nom);
-    if (base == releve.medianes.end()) continue;
-    for (const char* quoi : {"memchr", "ancienne", "gridLoading", kLargeurs[0], kLargeurs[1], kLargeurs[2]}) {
-      const auto t = releve.medianes.find(std::string(quoi) + "/" + s.nom);
-      if (t == releve.medianes.end()) continue;
-      std::printf("%-13s %-12s %12.2f %12.2f %9.2fx %9.2fx\n", s.nom, quoi, t->second.mur, t->second.cpu,
-                  t->second.mur / base->second.mur, t->second.cpu / base->second.cpu);
+  std::printf("\nMedians; ratio = time / memchr's time over the same page; per byte = time per byte / that at 1 MiB\n");
+  std::printf("%-22s %7s %11s %11s %11s %11s %8s %8s %8s %8s\n", "page", "KiB", "wall (us)", "CPU (us)",
+              "memchr wall", "memchr CPU", "ratio", "CPU ratio", "per byte", "CPU");
+  for (const Sorte& s : kSortes) {
+    const auto unMio = releve.medianes.find("gridLoading/" + cle(s, kMio));
+    for (std::size_t t : kTailles) {
+      const auto g = releve.medianes.find("gridLoading/" + cle(s, t));
+      const auto m = releve.medianes.find("memchr/" + cle(s, t));
+      if (g == releve.medianes.end() || m == releve.medianes.end()) continue;
+      const double parOctet = unMio == releve.medianes.end()
+                                  ? 0
+                                  : (g->second.mur / static_cast<double>(t)) / (unMio->second.mur / kMio);
+      const double parOctetCpu = unMio == releve.medianes.end()
+                                     ? 0
+                                     : (g->second.cpu / static_cast<double>(t)) / (unMio->second.cpu / kMio);
+      std::printf("%-22s %7zu %11.1f %11.1f %11.1f %11.1f %7.1fx %7.1fx %7.2fx %7.2fx\n", s.nom, t >> 10,
+                  g->second.mur, g->second.cpu, m->second.mur, m->second.cpu, g->second.mur / m->second.mur,
+                  g->second.cpu / m->second.cpu, parOctet, parOctetCpu);
     }
   }
   benchmark::Shutdown();

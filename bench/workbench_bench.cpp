@@ -1,6 +1,7 @@
 // The solving aids on a real main window: the n-tuple command per region
 // kind with its cell redraws, the same searches without them, the candidates
-// command, and a typed digit next to the redraw of one cell.
+// command, and a typed digit next to the redraw of one cell. Also the
+// download command's site lookup on the worst page it can be given.
 //
 // The grid is empty with VerifSequentiels on: every open cell has all nine
 // candidates, so each region tries every set of 2 to 8 digits with both
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,11 +28,18 @@ using namespace parametrage;
 
 namespace {
 
-// Answers every box at once: nothing here should show one.
+// Answers every box at once: nothing here should show one, but for the
+// download's open dialog, which is given `page`.
 class Muet : public platform::TDialogResponder {
 public:
-  int Answer(const platform::ShownDialog&, std::string&) override { return platform::mrCancel; }
+  int Answer(const platform::ShownDialog& d, std::string& choisi) override {
+    if (d.kind != platform::ShownDialog::OpenFile || page.empty()) return platform::mrCancel;
+    choisi = page;
+    return platform::mrOk;
+  }
+  std::string page;
 };
+Muet muet;
 
 using banc::Pomper;
 
@@ -188,6 +197,35 @@ void BM_FonctionAfficherEnRafale(benchmark::State& state) {
   }
 }
 
+void Ecrire(const std::string& chemin, const std::string& texte) {
+  std::FILE* f = std::fopen(chemin.c_str(), "wb");
+  if (!f) return;
+  std::fwrite(texte.data(), 1, texte.size(), f);
+  std::fclose(f);
+}
+
+// The download command, from its menu to the "page inconnue" box, on a page
+// of 8 MiB that no site of the table matches. The worst signature (1) is
+// 100,000 bytes that the page repeats, then one it lacks: a search costing
+// page x signature would take minutes. The reference (0) is a signature of
+// one byte the page lacks: the same reading of the page and of the table.
+void BM_TelechargerSansSite(benchmark::State& state) {
+  const std::string home = std::getenv("HOME");
+  mkdir((home + "/Documents").c_str(), 0755);
+  mkdir((home + "/.carrelune").c_str(), 0755);
+  muet.page = home + "/page.txt";
+  Ecrire(muet.page, std::string(8 << 20, 'a'));
+  const std::string signature = state.range(0) == 0 ? std::string("b") : std::string(100000, 'a') + "b";
+  Ecrire(home + "/.carrelune/carrelune.ini", "signature=" + signature + "\ntitre=x\nlib=/nulle/part.so\n");
+  for (auto _ : state) {
+    Form1->MenuTelechargerClick();
+    state.PauseTiming();
+    Pomper();
+    state.ResumeTiming();
+  }
+  muet.page.clear();
+}
+
 void Repetees(benchmark::internal::Benchmark* b) {
   // A short minimum time: the untimed event loop of each turn dominates.
   b->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond)->MinTime(0.05);
@@ -202,6 +240,13 @@ BENCHMARK(BM_ChiffreJusquAuServeur)->Apply(Repetees);
 BENCHMARK(BM_FormKeyDownChiffre)->Apply(Repetees);
 BENCHMARK(BM_FonctionAfficher)->ArgName("candidats")->Arg(0)->Arg(1)->Apply(Repetees);
 BENCHMARK(BM_FonctionAfficherEnRafale)->ArgName("candidats")->Arg(0)->Arg(1)->Apply(Repetees);
+BENCHMARK(BM_TelechargerSansSite)
+    ->ArgName("signature_longue")
+    ->Arg(0)
+    ->Arg(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 // Shows the runs as usual and keeps each benchmark's medians, so that a
 // figure can be printed next to its reference from the same run. The CPU
@@ -239,7 +284,6 @@ int main(int argc, char** argv) {
     std::printf("workbench_bench: no display, nothing measured\n");
     return 0;
   }
-  Muet muet;
   banc::FenetreDeBanc fenetre("workbench_bench", muet);
   if (fenetre.Home().empty()) return 1;
   if (!fenetre.Peinte()) {
@@ -251,6 +295,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&medianes);
   medianes.Rapport("n-tuple search, rows, empty grid (medians; reference: the search on texts)",
                    "BM_RechercheSeule/sens:1", "BM_RechercheAncienne/sens:1");
+  medianes.Rapport("download, 8 MiB page, 100,001-byte signature it lacks (medians; reference: a 1-byte one)",
+                   "BM_TelechargerSansSite/signature_longue:1", "BM_TelechargerSansSite/signature_longue:0");
   benchmark::Shutdown();
   return 0;
 }

@@ -4,7 +4,7 @@
 # DESTDIR is a staging area: the paths written into the files never hold it.
 #
 # Set by the install code that includes this file: CARRELUNE_SOURCE,
-# CARRELUNE_BINDIR, CARRELUNE_DATADIR.
+# CARRELUNE_BINDIR, CARRELUNE_DATADIR, CARRELUNE_LIBDIR.
 
 function(carrelune_full var dir)
   if(IS_ABSOLUTE "${dir}")
@@ -15,6 +15,7 @@ function(carrelune_full var dir)
 endfunction()
 carrelune_full(bindir "${CARRELUNE_BINDIR}")
 carrelune_full(datadir "${CARRELUNE_DATADIR}")
+carrelune_full(libdir "${CARRELUNE_LIBDIR}")
 
 # Writes the template `modele` to `destination` (under DESTDIR) whole: under
 # a temporary name beside it, then renamed. Nothing is written in the build
@@ -31,7 +32,7 @@ endfunction()
 
 # The site table: one record per site the grid loader reads, naming the
 # installed library by its absolute path.
-set(CARRELUNE_LIB "${CMAKE_INSTALL_PREFIX}/lib/carrelune/liblirenot.so")
+set(CARRELUNE_LIB "${libdir}/liblirenot.so")
 # The table's reader skips every line that holds "[", and trims blanks at
 # both ends of a value: such a path could never be read back.
 if(CARRELUNE_LIB MATCHES "[[\n\r]" OR CARRELUNE_LIB MATCHES "^[ \t]|[ \t]$")

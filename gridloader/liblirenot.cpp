@@ -144,121 +144,35 @@ bool caractereNumerique(char c) {
 
 bool chiffreDeGrille(char c) { return c >= '0' && c <= '8'; }
 
-// What one walk over the page's first NUL-free stretch tells the e-sudoku
-// scan, so that it does not walk the page once more for each marker that a
-// page does not hold: the first "class=tableau", the last upper-case input
-// and cell-end markers (a form is chosen by whether one comes after the grid
-// marker), and where the inputs of each form are, as far as the lists go.
-struct Entrees {
-  static constexpr int MAX = 256;
-  Position pos[MAX];
-  int n = 0;
-  bool complet = true;
-
-  void ajouter(Position p) {
-    if (n < MAX) {
-      pos[n++] = p;
-    } else {
-      complet = false;
-    }
-  }
-};
-
-struct Releve {
-  Position tableau = 0;
-  Position derniereEntreeMaj = 0;
-  Position derniereFinCaseMaj = 0;
-  Entrees entreesMin;
-  Entrees entreesMaj;
-};
-
-// "<inp", "<INP" and "</TD" by their "<" and their fourth byte (p, P and D
-// are the bytes 0x40 with bits 0x34 free, as are only @, T, `, d and t),
-// "class=tableau" by its "=" and the "b" three bytes on: the two bytes read at
-// each position serve all four.
-struct FiltreReleve {
-  static constexpr std::size_t N = 2;
-  constexpr Paire operator[](std::size_t k) const {
-    return k == 0 ? Paire{'<', 0, 0x40, 3, 0xCB} : Paire{'=', 0, 'b', 3, 0xFF};
-  }
-};
-
-void relever(const Page& codeSource, Releve& r) {
-  const char* h = codeSource.octets();
-  const std::size_t n = static_cast<std::size_t>(codeSource.longueur());
-  balayer(h, n, FiltreReleve{}, [&](std::size_t j) {
-    auto est = [&](std::size_t i, Texte t) {
-      return i + static_cast<std::size_t>(t.len) <= n && memesOctets(h + i, t.s, static_cast<std::size_t>(t.len));
-    };
-    if (h[j] == '<' && j + 1 < n) {
-      const Position p = static_cast<Position>(j) + 1;
-      if (h[j + 1] == 'i') {
-        if (est(j, ENTREE_MIN)) r.entreesMin.ajouter(p);
-      } else if (h[j + 1] == 'I') {
-        if (est(j, ENTREE_MAJ)) {
-          r.entreesMaj.ajouter(p);
-          r.derniereEntreeMaj = p;
-        }
-      } else if (h[j + 1] == '/') {
-        if (est(j, FIN_CASE_MAJ)) r.derniereFinCaseMaj = p;
-      }
-    } else if (h[j] == '=' && j >= 5 && r.tableau == 0 && est(j - 5, MARQUEURS_DE_GRILLE[0])) {
-      r.tableau = static_cast<Position>(j) - 4;
-    }
-    return false;
-  });
-}
-
-// INSTR(debut, codeSource, entree) for starts that only grow and lie in the
-// page's first NUL-free stretch (where the grid marker and every input found
-// after it lie), answered from the list while it holds the answer.
-class EntreeSuivante {
- public:
-  EntreeSuivante(const Entrees& e, const Page& codeSource, Texte entree)
-      : e_(e), codeSource_(codeSource), entree_(entree) {}
-
-  Position apres(Position debut) {
-    while (k_ < e_.n && e_.pos[k_] < debut) ++k_;
-    if (k_ < e_.n) return e_.pos[k_];
-    return e_.complet ? 0 : INSTR(debut, codeSource_, entree_);
-  }
-
- private:
-  const Entrees& e_;
-  const Page& codeSource_;
-  Texte entree_;
-  int k_ = 0;
-};
-
 void PROCEDEESUDOKU(const Page& codeSource, Reponse& reponse) {
   Tablo TABLO;
-  Releve releve;
-  relever(codeSource, releve);
 
-  Position p = releve.tableau;
-  for (std::size_t m = 1; p == 0 && m < sizeof MARQUEURS_DE_GRILLE / sizeof MARQUEURS_DE_GRILLE[0]; ++m) {
-    p = INSTR(1, codeSource, MARQUEURS_DE_GRILLE[m]);
+  Position p = 0;
+  for (Texte marqueur : MARQUEURS_DE_GRILLE) {
+    p = INSTR(1, codeSource, marqueur);
+    if (p != 0) break;
   }
   if (p == 0) return echouer(reponse, RAISON_ESUDOKU);
 
   const Texte valeur = INSTR(p, codeSource, VALEUR_GUILLEMETS) != 0 ? VALEUR_GUILLEMETS : VALEUR_SIMPLE;
-  const bool majuscules = releve.derniereEntreeMaj >= p;
-  const Texte entree = majuscules ? ENTREE_MAJ : ENTREE_MIN;
-  const Texte finCase = releve.derniereFinCaseMaj >= p ? FIN_CASE_MAJ : FIN_CASE_MIN;
-  EntreeSuivante suivante(majuscules ? releve.entreesMaj : releve.entreesMin, codeSource, entree);
+  const Texte entree = INSTR(p, codeSource, ENTREE_MAJ) != 0 ? ENTREE_MAJ : ENTREE_MIN;
+  const Texte finCase = INSTR(p, codeSource, FIN_CASE_MAJ) != 0 ? FIN_CASE_MAJ : FIN_CASE_MIN;
 
-  INSTRsuivi finDeCase(codeSource, finCase);
-  INSTRsuivi ligneColonne(codeSource, LIGNE_COLONNE);
-  p = suivante.apres(p);
+  // Every start below only grows: each marker's occurrences are read once.
+  INSTRsuivi entrees(codeSource, entree);
+  INSTRsuivi finsDeCase(codeSource, finCase);
+  INSTRsuivi valeurs(codeSource, valeur);
+  INSTRsuivi lignesColonnes(codeSource, LIGNE_COLONNE);
+  p = entrees(p);
   Position last = 0;
   for (int fois = 0; fois < 81 && p != 0; ++fois) {
     last = p;
-    Position e = finDeCase(p);
-    Position v = e != 0 ? INSTRjusqua(p, codeSource, valeur, e - 1) : 0;
-    if (v != 0) {
+    Position e = finsDeCase(p);
+    Position v = valeurs(p);
+    if (v != 0 && v < e) {
       char caractere = codeSource.car(v + valeur.len);
       if (caractere == '"') caractere = '0';
-      Position s = ligneColonne(p);
+      Position s = lignesColonnes(p);
       char ligne = codeSource.car(s + 7);
       char colonne = codeSource.car(s + 10);
       // A cell we cannot place would leave a wrong grid, or be written
@@ -266,7 +180,7 @@ void PROCEDEESUDOKU(const Page& codeSource, Reponse& reponse) {
       if (!chiffreDeGrille(ligne) || !chiffreDeGrille(colonne)) return echouer(reponse, RAISON_ESUDOKU);
       TABLO.c[(ligne - '0') * 9 + (colonne - '0')] = caractere;
     }
-    p = suivante.apres(p + 1);
+    p = entrees(p + 1);
   }
   if (p == 0) return echouer(reponse, RAISON_ESUDOKU);
 
@@ -343,7 +257,22 @@ void PROCEDELESUDOKULOBS(const Page& codeSource, Reponse& reponse) {
 
   p = INSTR(a, codeSource, GRILLE_OBS) + GRILLE_OBS.len;
   INSTRsuivi finDiv(codeSource, FIN_DIV);
+  // A cell marker with no tag end after it sends p back to 1, and a round
+  // depends on p alone: from there the same rounds come again and again. The
+  // rounds since p was last 1 are kept, and once p is 1 again the remaining
+  // rounds are those over again, without reading the page once more for each.
+  struct Tour {
+    int cellule;
+    char car;
+  };
+  Tour depuisUn[81];
+  int tours = -1;  // rounds kept since p was 1; -1 while it never was
   for (int k = 0; k < 81; ++k) {
+    if (p == 1 && tours > 0) {
+      for (int j = 0; k < 81; ++k, j = (j + 1) % tours) TABLO.c[depuisUn[j].cellule] = depuisUn[j].car;
+      break;
+    }
+    if (p == 1) tours = 0;
     p = INSTR(p, codeSource, CASE_OBS);
     if (p == 0) return echouer(reponse, RAISON_CASE);
     p += CASE_OBS.len;
@@ -355,6 +284,7 @@ void PROCEDELESUDOKULOBS(const Page& codeSource, Reponse& reponse) {
     Position r = finDiv(q);
     Texte t = codeSource.texte(p, r);
     TABLO.c[cellule] = t.len > 0 ? t.s[0] : '0';
+    if (tours >= 0) depuisUn[tours++] = Tour{cellule, TABLO.c[cellule]};
   }
   ecrireGrille(reponse, TABLO, nom);
 }

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "lirenot_recherche.h"
+#include <string.h>  // memmem, memrchr
 
 namespace lirenot {
 
@@ -56,62 +56,67 @@ class Page {
   Position len_;
 };
 
-// First occurrence of NEEDLE at or after DEBUT, lying wholly before the first
-// NUL at or after DEBUT and wholly before position finMax; 0 when there is
-// none, when NEEDLE is empty, or when DEBUT is outside the page. The NUL is
-// looked for in the same walk as NEEDLE, so a search reads the page only as
-// far as its answer.
-inline Position chercher(Position DEBUT, const Page& CHAINE, Texte NEEDLE, Position finMax) {
-  if (NEEDLE.len <= 0 || DEBUT < 1 || DEBUT > CHAINE.longueur()) return 0;
-  Position fin = CHAINE.longueur() + 1;
-  if (finMax < fin) fin = finMax;
-  if (fin - DEBUT < NEEDLE.len) return 0;
-  const std::size_t trouve = chercherAvantNul(CHAINE.octets() + (DEBUT - 1), static_cast<std::size_t>(fin - DEBUT),
-                                              NEEDLE.s, static_cast<std::size_t>(NEEDLE.len));
-  return trouve != PAS_TROUVE ? DEBUT + static_cast<Position>(trouve) : 0;
+// Where NEEDLE first starts in the page at or after DEBUT and no later than
+// LIMITE, NULs or not; 0 when nowhere. DEBUT must lie in the page.
+inline Position premiere(const Page& CHAINE, Position DEBUT, Texte NEEDLE, Position LIMITE) {
+  const Position fin = LIMITE + NEEDLE.len - 1 < CHAINE.longueur() ? LIMITE + NEEDLE.len - 1 : CHAINE.longueur();
+  if (fin - DEBUT + 1 < NEEDLE.len) return 0;
+  const char* debut = CHAINE.octets() + (DEBUT - 1);
+  const void* trouve =
+      memmem(debut, static_cast<std::size_t>(fin - DEBUT + 1), NEEDLE.s, static_cast<std::size_t>(NEEDLE.len));
+  return trouve != nullptr ? DEBUT + (static_cast<const char*>(trouve) - debut) : 0;
+}
+
+// Whether a NUL lies at positions a to b - 1 of the page.
+inline bool nulEntre(const Page& CHAINE, Position a, Position b) {
+  return b > a && std::memchr(CHAINE.octets() + (a - 1), '\0', static_cast<std::size_t>(b - a)) != nullptr;
+}
+
+// INSTR(DEBUT, CHAINE, NEEDLE) when that lies at or before LIMITE, else 0:
+// the first occurrence of NEEDLE at or after DEBUT lying wholly before the
+// first NUL at or after DEBUT (so a NEEDLE that holds a NUL is never found);
+// 0 as well when NEEDLE is empty or DEBUT is outside the page.
+inline Position INSTRjusqua(Position DEBUT, const Page& CHAINE, Texte NEEDLE, Position LIMITE) {
+  if (NEEDLE.len <= 0 || DEBUT < 1 || DEBUT > CHAINE.longueur() || LIMITE < DEBUT) return 0;
+  const Position trouve = premiere(CHAINE, DEBUT, NEEDLE, LIMITE);
+  return trouve != 0 && !nulEntre(CHAINE, DEBUT, trouve + NEEDLE.len) ? trouve : 0;
 }
 
 inline Position INSTR(Position DEBUT, const Page& CHAINE, Texte NEEDLE) {
-  return chercher(DEBUT, CHAINE, NEEDLE, CHAINE.longueur() + 1);
+  return INSTRjusqua(DEBUT, CHAINE, NEEDLE, CHAINE.longueur());
 }
 
-// INSTR(DEBUT, CHAINE, NEEDLE) when that lies at or before LIMITE, else 0.
-// The scanners only ask whether a marker comes before a cell's end; bounding
-// the search there keeps a page whose marker is missing from being walked to
-// its end once per cell.
-inline Position INSTRjusqua(Position DEBUT, const Page& CHAINE, Texte NEEDLE, Position LIMITE) {
-  if (LIMITE < DEBUT) return 0;
-  return chercher(DEBUT, CHAINE, NEEDLE, LIMITE + NEEDLE.len);
-}
-
-// INSTR(debut, page, marqueur) for one marker asked for cell after cell, from
-// starts that mostly grow: an answer that still lies at or after the new
-// start, or a "none" given for an earlier start with no NUL since, is given
-// again without walking the page once more. A page that lacks the marker
-// after its first cells is then walked once, not once per cell.
+// INSTR(debut, page, marqueur) for one marker asked for again and again,
+// from starts that mostly grow. It remembers the last search: from where it
+// looked, and where the marker first came after that (or that it never did);
+// a start between the two gets that answer without the page being read
+// again. Starts that only grow thus read the marker's occurrences once, in
+// order, however far apart they lie.
 class INSTRsuivi {
  public:
   INSTRsuivi(const Page& page, Texte marqueur) : page_(page), marqueur_(marqueur) {}
 
   Position operator()(Position debut) {
-    if (debut_ >= 1 && debut >= debut_) {
-      if (reponse_ >= debut) return reponse_;
-      if (reponse_ == 0 && debut <= page_.longueur() &&
-          std::memchr(page_.octets() + (debut_ - 1), '\0', static_cast<std::size_t>(debut - debut_)) == nullptr) {
-        debut_ = debut;
-        return 0;
-      }
+    if (marqueur_.len <= 0 || debut < 1 || debut > page_.longueur()) return 0;
+    if (depuis_ == 0 || debut < depuis_ || (trouve_ != 0 && debut > trouve_)) {
+      depuis_ = debut;
+      trouve_ = premiere(page_, debut, marqueur_, page_.longueur());
+      // The last NUL before the end of that occurrence: the occurrence is
+      // INSTR's answer from the starts after it, and from no start before.
+      const void* nul = trouve_ != 0 ? memrchr(page_.octets() + (debut - 1), '\0',
+                                               static_cast<std::size_t>(trouve_ + marqueur_.len - debut))
+                                     : nullptr;
+      dernierNul_ = nul != nullptr ? static_cast<const char*>(nul) - page_.octets() + 1 : 0;
     }
-    debut_ = debut;
-    reponse_ = INSTR(debut, page_, marqueur_);
-    return reponse_;
+    return debut > dernierNul_ ? trouve_ : 0;
   }
 
  private:
   const Page& page_;
   Texte marqueur_;
-  Position debut_ = 0;
-  Position reponse_ = 0;
+  Position depuis_ = 0;      // searched from here: no occurrence starts before trouve_
+  Position trouve_ = 0;      // 0: none at all from depuis_ on
+  Position dernierNul_ = 0;  // the last NUL from depuis_ to the end of that occurrence, 0 when none
 };
 
 // The caller's buffer, indexes 0 to its highest index. Characters stop one

@@ -2,9 +2,18 @@
 
 #include <dlfcn.h>
 
+#include "platform/files.h"
+
 namespace platform {
 
 TDynLib::TDynLib(const std::string& nameOrPath) {
+  // A path is opened by the loader as it stands: a FIFO would block it for
+  // good, a device would be read without end. Only a regular file is a
+  // library; a bare name is searched in the loader's own folders.
+  if (nameOrPath.find('/') != std::string::npos && !FileExists(nameOrPath)) {
+    error_ = nameOrPath + ": not a regular file";
+    return;
+  }
   // Every symbol bound now: a library missing one of its own dependencies is
   // refused here rather than failing in the middle of a call. Local, so that
   // nothing it exports can stand in for a symbol of the program.

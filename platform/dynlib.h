@@ -8,7 +8,8 @@ namespace platform {
 
 class TDynLib {
 public:
-  // Opens the library; Loaded() tells whether it could be.
+  // Opens the library; Loaded() tells whether it could be. A path that names
+  // no regular file (a FIFO, a folder, a device) is not opened at all.
   explicit TDynLib(const std::string& nameOrPath);
   // Closes it when it is still open, on every path out of its owner's scope.
   ~TDynLib();

@@ -7,8 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
+#include <utility>
 
 #include "platform/errors.h"
 
@@ -72,13 +75,14 @@ bool DirectoryExists(const std::string& path) {
 }
 
 bool ForceDirectories(const std::string& path) {
-  if (path.empty()) return false;
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  if (DirectoryExists(p)) return true;
-  const auto slash = p.rfind('/');
-  if (slash != std::string::npos && slash > 0 && !ForceDirectories(p.substr(0, slash))) return false;
-  return mkdir(p.c_str(), 0755) == 0 || (errno == EEXIST && DirectoryExists(p));
+  // 0777 under the user's umask: the mode the user's own folders get.
+  return !path.empty() && g_mkdir_with_parents(path.c_str(), 0777) == 0;
+}
+
+void CreateDirectories(const std::string& path) {
+  if (ForceDirectories(path)) return;
+  const int err = path.empty() ? ENOENT : errno;
+  throw EInOutError("Impossible de créer le dossier « " + path + " » : " + g_strerror(err));
 }
 
 namespace {
@@ -217,52 +221,73 @@ std::string CibleDesLiens(const std::string& path, const std::string& failure) {
   }
 }
 
-// Whether `name` is one of the hidden temporary files that a write of the
-// file `base` makes: "." + base + "." + six letters or digits.
-bool EstTemporaireDe(const std::string& name, const std::string& base) {
-  const std::string debut = "." + base + ".";
+// The hidden temporary file of a write of `base` is "." + base + "." + six
+// letters or digits. A long base is shortened in that name (at a character's
+// start), so that every name the folder allows can be written; the file it
+// becomes keeps its whole name.
+std::string BaseTemporaire(const std::string& folder, const std::string& base) {
+  long plusLong = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  if (plusLong < 16) plusLong = 255;
+  const size_t place = size_t(plusLong) - 8;  // the leading "." and ".XXXXXX"
+  if (base.size() <= place) return base;
+  size_t n = place;
+  while (n > 0 && (static_cast<unsigned char>(base[n]) & 0xC0) == 0x80) --n;
+  return base.substr(0, n);
+}
+
+bool EstTemporaireDe(const std::string& name, const std::string& baseTemporaire) {
+  const std::string debut = "." + baseTemporaire + ".";
   if (name.size() != debut.size() + 6 || name.compare(0, debut.size(), debut) != 0) return false;
   for (size_t i = debut.size(); i < name.size(); ++i)
     if (!g_ascii_isalnum(name[i])) return false;
   return true;
 }
 
-// A write that was cut short (a crash, a power cut) leaves its temporary
-// file behind; the next write of the same file takes it away.
-void SupprimerTemporairesOublies(const std::string& folder, const std::string& base,
-                                 const std::string& garde) {
+// A write still under way is never that old: a temporary file older than this
+// was left by a write cut short (a kill, a crash, a power cut).
+constexpr time_t kAgeOubli = 5 * 60;
+
+}  // namespace
+
+void DeleteStaleTemporaries(const std::string& folder, const std::vector<std::string>& names) {
   const std::string dossier = folder.empty() ? std::string(".") : folder;
+  std::vector<std::string> bases;
+  for (const std::string& name : names) bases.push_back(BaseTemporaire(folder, name));
   DIR* dir = opendir(dossier.c_str());
   if (!dir) return;
   std::vector<std::string> oublies;
   while (const dirent* e = readdir(dir)) {
     const std::string name = e->d_name;
-    if (name != garde && EstTemporaireDe(name, base)) oublies.push_back(name);
+    if (name[0] != '.') continue;
+    for (const std::string& b : bases)
+      if (EstTemporaireDe(name, b)) {
+        oublies.push_back(name);
+        break;
+      }
   }
   closedir(dir);
+  const time_t maintenant = time(nullptr);
   for (const std::string& name : oublies) {
     const std::string chemin = IncludeTrailingPathDelimiter(dossier) + name;
     struct stat st;
-    if (lstat(chemin.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(chemin.c_str());
+    if (lstat(chemin.c_str(), &st) == 0 && S_ISREG(st.st_mode) && maintenant - st.st_mtime >= kAgeOubli)
+      unlink(chemin.c_str());
   }
 }
 
-}  // namespace
-
-void WriteTextFile(const std::string& path, const std::string& text) {
+StagedFile::StagedFile(const std::string& path, const std::string& text) : path_(path) {
   const std::string failure = "Impossible d'écrire le fichier « " + path + " » : ";
-  const std::string target = CibleDesLiens(path, failure);
+  target_ = CibleDesLiens(path, failure);
   struct stat old;
-  const bool exists = stat(target.c_str(), &old) == 0;
+  const bool exists = stat(target_.c_str(), &old) == 0;
   if (exists && !S_ISREG(old.st_mode)) throw EInOutError(failure + "ce n'est pas un fichier.");
   // Replacing the file by a rename needs only the folder's permission: a
   // write-protected file must refuse the write as an in-place write would.
-  if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+  if (exists && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
     throw EInOutError(failure + Raison(errno));
 
-  const std::string folder = ExtractFilePath(target);
-  const std::string base = ExtractFileName(target);
-  std::string temp = folder + "." + base + ".XXXXXX";
+  const std::string folder = ExtractFilePath(target_);
+  std::string temp = folder + "." + BaseTemporaire(folder, ExtractFileName(target_)) + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) throw EInOutError(failure + Raison(errno));
   // The temporary file is private; the file it becomes is not.
@@ -287,23 +312,72 @@ void WriteTextFile(const std::string& path, const std::string& text) {
     ok = false;
     err = errno;
   }
-  if (ok && rename(temp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
   if (!ok) {
     unlink(temp.c_str());
     throw EInOutError(failure + Raison(err));
   }
-  // The rename must reach the disk too, or a crash could bring the old file back.
+  temp_ = temp;
+}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : path_(std::move(other.path_)), target_(std::move(other.target_)), temp_(std::move(other.temp_)) {
+  other.temp_.clear();
+}
+
+StagedFile::~StagedFile() {
+  if (!temp_.empty()) unlink(temp_.c_str());
+}
+
+namespace {
+
+// A rename reaches the disk only once its folder is flushed, or a crash
+// could bring the old file back.
+void ViderDossier(const std::string& folder) {
   const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     fsync(dir);
     close(dir);
   }
-  SupprimerTemporairesOublies(folder, base, ExtractFileName(temp));
 }
 
+}  // namespace
+
+bool StagedFile::Renommer(std::string& erreur) {
+  if (rename(temp_.c_str(), target_.c_str()) != 0) {
+    erreur = "Impossible d'écrire le fichier « " + path_ + " » : " + Raison(errno);
+    return false;
+  }
+  temp_.clear();
+  return true;
+}
+
+void StagedFile::Commit() {
+  std::vector<StagedFile*> un = {this};
+  CommitAll(un);
+}
+
+void CommitAll(const std::vector<StagedFile*>& files) {
+  // The renames right one after the other, so that a kill finds them all
+  // done or none of them but for the blink of an eye; then the folders.
+  std::string erreur;
+  std::vector<const StagedFile*> poses;
+  for (StagedFile* f : files) {
+    if (f->Committed()) continue;
+    if (!f->Renommer(erreur)) break;
+    poses.push_back(f);
+  }
+  std::vector<std::string> folders;
+  for (const StagedFile* f : poses) {
+    const std::string folder = ExtractFilePath(f->target_);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+  }
+  for (const std::string& folder : folders) ViderDossier(folder);
+  for (const StagedFile* f : poses)
+    DeleteStaleTemporaries(ExtractFilePath(f->target_), {ExtractFileName(f->target_)});
+  if (!erreur.empty()) throw EInOutError(erreur);
+}
+
+void WriteTextFile(const std::string& path, const std::string& text) { StagedFile(path, text).Commit(); }
 bool CopyFile(const std::string& from, const std::string& to) {
   if (SameFile(from, to)) return false;
   try {

@@ -17,8 +17,11 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext);
 std::string ExpandFileName(const std::string& path);
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
-// Creates the folder and its missing parents; false when it cannot.
+// Creates the folder and its missing parents with the user's default mode;
+// false when it cannot.
 bool ForceDirectories(const std::string& path);
+// The same; throws EInOutError naming the folder when it cannot.
+void CreateDirectories(const std::string& path);
 
 // One entry of a folder listing.
 struct TSearchRec {
@@ -43,15 +46,56 @@ std::vector<std::string> ReadTextLines(const std::string& path);
 // naming the file when it cannot be opened or read.
 std::string ReadFileBytes(const std::string& path);
 
-// Makes `text` the whole content of the file `path`: it is written into a new
-// file of the same folder, which then takes the place of the old one, so that
-// a write that fails leaves the old file as it was and no half-written one.
-// A file the user may not write is refused, not replaced; a replaced file
+// A file written whole in two steps, so that several files can be written
+// and then put in place together: the constructor writes `text` into a new
+// hidden file of the folder of `path` (of the end of its links) and flushes
+// it to the disk, without touching `path`; Commit puts it in the place of
+// the old file. A staged file never committed is removed when it goes. A
+// file the user may not write is refused, not replaced; a replaced file
 // keeps its permissions, and its owner and group where the system allows. A
 // link, even one to a file not there yet, is written through and stays a
-// link. Hidden temporary files left by an earlier write of the same file
-// that was cut short are removed. Throws EInOutError naming the file.
+// link. Both steps throw EInOutError naming the file. The hidden file is
+// named "." + the file's name + "." + six letters or digits, that name cut
+// short (at a character's start) where the folder would not allow it whole:
+// every name the folder allows can be written.
+class StagedFile {
+public:
+  StagedFile(const std::string& path, const std::string& text);
+  StagedFile(StagedFile&& other) noexcept;
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+  StagedFile& operator=(StagedFile&&) = delete;
+  ~StagedFile();
+  // The old file is replaced, and the folder flushed so that it stays so.
+  // Hidden temporary files left by an earlier write of the same file that
+  // was cut short are removed (DeleteStaleTemporaries).
+  void Commit();
+  const std::string& Path() const { return path_; }
+  // Whether it has been put in place.
+  bool Committed() const { return temp_.empty(); }
+
+private:
+  friend void CommitAll(const std::vector<StagedFile*>& files);
+  bool Renommer(std::string& erreur);
+  std::string path_, target_, temp_;
+};
+
+// Commits the staged files in their order as Commit does, all the renames
+// first and then their folders flushed, so that a kill leaves them all in
+// place or none, but for the shortest of moments. A rename that fails stops
+// there and throws EInOutError naming its file: those before it are in place.
+void CommitAll(const std::vector<StagedFile*>& files);
+
+// Makes `text` the whole content of the file `path`, through a StagedFile,
+// so that a write that fails leaves the old file as it was and no
+// half-written one.
 void WriteTextFile(const std::string& path, const std::string& text);
+
+// Removes the hidden temporary files that writes of the files `names` of
+// `folder` left when they were cut short: regular files of the writers' own
+// naming (StagedFile), old enough that no write can still be under way (a
+// few minutes).
+void DeleteStaleTemporaries(const std::string& folder, const std::vector<std::string>& names);
 
 // Copies a file whole, replacing `to` as WriteTextFile does; false when it
 // cannot, and when both names are the same file.

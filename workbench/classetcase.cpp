@@ -351,10 +351,12 @@ void TCase::GestEffacement(uint16_t key) {
   if (Afficher.size() == 1) {
     if (arriere && cX == PosXGrandCurs0) return;
     if (!arriere && cX == PosXGrandCurs1) return;
+    // A given belongs to the problem: only a correction opens it to editing.
+    if (Fixe) return;
     Set_Cursor(TCaseOff);
-    Afficher.clear();
-    Dessinee = false;
-    fonctionAfficher();
+    // Erased like a candidate: the problem is changed, and undoing the
+    // erasure brings the digit back.
+    DelChar(Afficher[0]);
     Set_Cursor(TCaseOn);
     return;
   }

@@ -94,6 +94,11 @@ bool TIniFetching::FetchNext() {
     if (!iniFile)
       throw platform::EInOutError("Impossible de lire le fichier « " + iniName + " » : " + std::strerror(errno));
     FileOpen = true;
+    // A byte-order mark, as Windows editors write one, is no part of the
+    // first line.
+    unsigned char debut[3];
+    if (std::fread(debut, 1, 3, iniFile) != 3 || debut[0] != 0xEF || debut[1] != 0xBB || debut[2] != 0xBF)
+      std::rewind(iniFile);
   }
   for (std::string& v : ValuesList) v.clear();
 

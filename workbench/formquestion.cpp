@@ -92,6 +92,8 @@ void TForm2::FormDestroy() {
 void TForm2::SetNomProbleme(const std::string& Nom) { NomProbleme = Nom; }
 void TForm2::SetFichierDeBase(const std::string& Nom) { NomFichierDeBase = Nom; }
 void TForm2::SetDossierImages(const std::string& Dossier) { NomDossierImages = Dossier; }
+
+void TForm2::SetDossierImagesInstallees(const std::string& Dossier) { NomDossierImagesInstallees = Dossier; }
 void TForm2::SetMemo(const std::string& Memo) { TheMemo = Memo; }
 
 void TForm2::PremiereActivation() {
@@ -173,7 +175,11 @@ void TForm2::PremiereActivation() {
         img->Canvas().FillRect(0, 0, cote, cote);
         // A picture missing or unreadable leaves its place empty: the box is
         // still worth showing for its texts.
-        if (platform::FileExists(NomDossierImages + fichier)) img->Canvas().LoadFromFile(NomDossierImages + fichier);
+        for (const std::string& dossier : {NomDossierImages, NomDossierImagesInstallees})
+          if (!dossier.empty() && platform::FileExists(dossier + fichier)) {
+            img->Canvas().LoadFromFile(dossier + fichier);
+            break;
+          }
         img->SetVisible(true);
         return img;
       };

@@ -55,6 +55,8 @@ public:
   void SetNomProbleme(const std::string& Nom);
   void SetFichierDeBase(const std::string& Nom);
   void SetDossierImages(const std::string& Dossier);
+  // Where a picture missing from the folder above is taken from instead.
+  void SetDossierImagesInstallees(const std::string& Dossier);
   void SetMemo(const std::string& Memo);
 
   // Results, read after an OK.
@@ -77,6 +79,7 @@ private:
   // is given back byte for byte, not as the memo re-encodes it.
   std::vector<std::string> LignesMontrees;
   std::string NomDossierImages;  // the about box's pictures, ending with "/"
+  std::string NomDossierImagesInstallees;  // the same, installed with the program
 
 public:
   // The snapshot names ticked for deletion, without folder and extension.

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +128,12 @@ struct NomsDuProbleme {
   std::string base, aTraiter, nom, chemin, titre;
 };
 
+// Run by Save as before it writes each copy (under its hidden temporary
+// name), with the path the copy will have; empty in the program. Tests look
+// there at the disk as a kill at that moment would leave it, or throw
+// platform::EInOutError to make that copy fail.
+extern std::function<void(const std::string& copie)> AvantCopieEnregSous;
+
 // Gives the cursor, at its start, to the first cell that is not a given.
 void PlacerCurseurPremiereCaseLibre();
 
@@ -226,6 +233,9 @@ public:
   // The grid on screen becomes a problem never saved: no names, no comment,
   // no correction under way, the caption and menus of a new problem.
   void DevenirProblemeNouveau();
+  // Deletes the snapshots of the problem just rewritten by a correction:
+  // they no longer fit its givens.
+  void SupprimerInstantanesCorriges();
   // Closes the gaps in the snapshot numbers, keeping their order.
   void RenumeroterInstantanes();
   // Snapshot n of the current problem.

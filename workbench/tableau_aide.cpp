@@ -1,35 +1,13 @@
 // The "Aide" menu's about box and user manual.
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "platform/dialogs.h"
 #include "platform/process.h"
 #include "workbench/formquestion.h"
+#include "workbench/support.h"
 #include "workbench/tableau.h"
 
-// Set by the build: where the installed manual lies from the installed
-// program's folder, and the build tree's own program folder and manual.
-#ifndef CARRELUNE_MANUEL_INSTALLE
-#define CARRELUNE_MANUEL_INSTALLE "../share/carrelune/Mode_d_emploi_sudoku.html"
-#endif
-#ifndef CARRELUNE_PROGRAMME_CONSTRUIT
-#define CARRELUNE_PROGRAMME_CONSTRUIT ""
-#endif
-#ifndef CARRELUNE_MANUEL_CONSTRUIT
-#define CARRELUNE_MANUEL_CONSTRUIT ""
-#endif
-
 namespace {
-
-namespace fs = std::filesystem;
-
-// The same folder, however it was written (links, "..", a final "/").
-bool MemeDossier(const std::string& a, const std::string& b) {
-  std::error_code e1, e2;
-  const fs::path ca = fs::weakly_canonical(a, e1), cb = fs::weakly_canonical(b, e2);
-  return !e1 && !e2 && (ca / "").lexically_normal() == (cb / "").lexically_normal();
-}
 
 // A file's address: every byte but the unreserved ones and "/" escaped, so
 // that a blank, "#" or "%" in the path cannot change what the browser opens.
@@ -49,23 +27,17 @@ std::string AdresseDeFichier(const std::string& chemin) {
   return adresse;
 }
 
-// The manual installed with the program: the prefix is the program's own,
-// so the address holds wherever the install was put. The program run from
-// the build tree opens the build's copy instead.
-std::string AdresseModeEmploi() {
-  const std::string construit = CARRELUNE_PROGRAMME_CONSTRUIT;
-  if (!construit.empty() && MemeDossier(DossierApplication, construit))
-    return AdresseDeFichier(CARRELUNE_MANUEL_CONSTRUIT);
-  const fs::path installe = (fs::path(DossierApplication) / CARRELUNE_MANUEL_INSTALLE).lexically_normal();
-  return AdresseDeFichier(installe.string());
-}
+// The manual installed with the program (the build's copy when it runs from
+// the build tree).
+std::string AdresseModeEmploi() { return AdresseDeFichier(DossierSupportInstalle() + "Mode_d_emploi_sudoku.html"); }
 
 }  // namespace
 
 void TForm1::MenuAproposClick() {
   auto apropos = std::make_unique<TForm2>();
   apropos->SetFichierDeBase(DossierApplication);
-  apropos->SetDossierImages(DossierUtilisateur + ".carrelune/Images/");
+  apropos->SetDossierImages(DossierSupportUtilisateur() + "Images/");
+  apropos->SetDossierImagesInstallees(DossierSupportInstalle() + "Images/");
   apropos->Tag = APropos;
   apropos->ShowModal();
 }

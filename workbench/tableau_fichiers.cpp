@@ -161,6 +161,9 @@ void TForm1::MenuMRUClick(int NumMru) {
     platform::ShowMessage(messFicNotFound);
     return;
   }
+  // The file read replaces the grid on screen: unsaved changes are asked
+  // about first, as Open does.
+  if (!QuestionSauvegarde()) return;
   OuvrirProbleme(p);
 }
 

@@ -15,8 +15,25 @@ bool EstInstantane(const std::string& nom, const std::string& nomProbleme) {
          nom[nom.size() - 6] <= '9';
 }
 
+namespace {
+
+// A write cut short (a save, a snapshot or a Save as killed) leaves a hidden
+// temporary file of the problem's file or of one of its snapshots, which no
+// later write may ever come to take away: each listing of the problem's files
+// removes those that are stale.
+void SupprimerTemporairesOublies(const std::string& dossier, const std::string& nomProbleme) {
+  // A problem never saved has neither folder nor files.
+  if (dossier.empty() || nomProbleme.empty()) return;
+  std::vector<std::string> noms = {nomProbleme + ".sdq"};
+  for (char d = '0'; d <= '9'; ++d) noms.push_back(nomProbleme + "_" + d + ".sdqi");
+  platform::DeleteStaleTemporaries(dossier, noms);
+}
+
+}  // namespace
+
 int32_t CompterInstantanes(const std::string& dossier, const std::string& nomProbleme,
                            const std::string& motif) {
+  SupprimerTemporairesOublies(dossier, nomProbleme);
   int32_t n = 0;
   for (const platform::TSearchRec& e : platform::FindFiles(dossier, motif))
     if (!e.Directory && EstInstantane(e.Name, nomProbleme)) ++n;
@@ -24,6 +41,7 @@ int32_t CompterInstantanes(const std::string& dossier, const std::string& nomPro
 }
 
 std::vector<std::string> Instantanes(const std::string& dossier, const std::string& nomProbleme) {
+  SupprimerTemporairesOublies(dossier, nomProbleme);
   std::vector<std::string> noms;
   for (const platform::TSearchRec& e : platform::FindFiles(dossier, nomProbleme + "_*.*"))
     if (!e.Directory && EstInstantane(e.Name, nomProbleme)) noms.push_back(e.Name);
@@ -78,6 +96,9 @@ void TForm1::MenuCreerInstantaneClick() {
 }
 
 void TForm1::MenuOuvrirInstantaneClick() {
+  // The snapshot replaces the grid on screen: unsaved changes are asked
+  // about first, as Open does; saved, they are one more snapshot to choose.
+  if (!QuestionSauvegarde()) return;
   std::string choisi;
   {
     TForm2 question;

@@ -2,6 +2,8 @@
 // Comment, the save question they ask, and the save dialog.
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <utility>
 
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -110,6 +112,7 @@ bool TForm1::Enregistrer() {
     if (!CntlCasesOntUnSeulChiffre()) return false;
     if (!CntlPasDoublonsChiffres()) return false;
     const NomsDuProbleme avant;
+    const bool correction = !NomFichierDeBase.empty();
     if (NomFichierDeBase.empty() && !DemanderNomFichier("")) return false;
     std::array<bool, 81> fixes;
     for (size_t n = 0; n < 81; ++n) {
@@ -131,7 +134,8 @@ bool TForm1::Enregistrer() {
       avant.Restaurer(*this);
       throw;
     }
-    CptSdqi().SetCaption("0");
+    if (correction) SupprimerInstantanesCorriges();
+    CptSdqi().SetCaption(std::to_string(NombreInstantanes()));
     return true;
   }
   int32_t c = NombreInstantanes();
@@ -158,17 +162,28 @@ bool TForm1::Enregistrer() {
   return true;
 }
 
+void TForm1::SupprimerInstantanesCorriges() {
+  const std::string dossier = platform::ExtractFilePath(NomFichierDeBase);
+  std::string restes;
+  for (const std::string& nom : Instantanes(dossier, NomProbleme))
+    if (!platform::DeleteFile(dossier + nom)) restes += "\n" + dossier + nom;
+  // The problem file is written: the save stands, but a snapshot left
+  // behind would be taken for one of the corrected problem.
+  if (!restes.empty())
+    platform::ShowException("Ces instantanés ne correspondent plus au problème corrigé et n'ont pas pu être "
+                            "supprimés :" + restes);
+}
+
 void TForm1::MenuEnregistrerClick() {
   if (Enregistrer() && FermetureDemandee) Close();
 }
 
 void TForm1::MenuCorrigerClick() {
+  // The former givens are open cells now: a second run would take them for
+  // the user's digits and empty the whole grid.
+  if (CorrectionDemandee) return;
+  if (!QuestionSauvegarde()) return;
   CorrectionDemandee = true;
-  // A problem never saved has no folder, and no snapshot to delete.
-  if (!NomFichierDeBase.empty()) {
-    const std::string dossier = platform::ExtractFilePath(NomFichierDeBase);
-    for (const std::string& nom : Instantanes(dossier, NomProbleme)) platform::DeleteFile(dossier + nom);
-  }
   for (auto& c : tabCase) {
     if (c->GetFixe()) {
       c->SetFixe(false);
@@ -184,8 +199,21 @@ void TForm1::MenuCorrigerClick() {
   ProblemeModifie = false;
   NomFichierATraiter = NomFichierDeBase;
   ActiverMenusProbleme(false);
-  CptSdqi().SetCaption("0");
+  // The snapshots stay, and stay counted, until the corrected problem is
+  // written: a correction never saved must not cost them.
 }
+
+std::function<void(const std::string&)> AvantCopieEnregSous;
+
+namespace {
+
+std::string Liste(const std::vector<std::string>& chemins) {
+  std::string r;
+  for (const std::string& c : chemins) r += "\n" + c;
+  return r;
+}
+
+}  // namespace
 
 void TForm1::MenuEnregSousClick() {
   // A problem never saved has nothing to rename: saving it asks its name.
@@ -201,47 +229,107 @@ void TForm1::MenuEnregSousClick() {
   const std::vector<std::string> instantanes = Instantanes(ancienDossier, ancienNom);
   const NomsDuProbleme avant;
   if (!DemanderNomFichier("")) return;
-  if (NomFichierDeBase == ancien || platform::SameFile(NomFichierDeBase, ancien)) return;
-
-  // Without its problem file under the new name there is no copy: nothing
-  // more is written, the old files stay, and the problem is still the old one.
-  if (!platform::CopyFile(ancien, NomFichierDeBase)) {
-    const std::string nouveau = NomFichierDeBase;
+  if (NomFichierDeBase == ancien || platform::SameFile(NomFichierDeBase, ancien)) {
+    // Nothing to copy: the problem keeps the names under which its
+    // snapshots are found, whatever other name reached its file.
     avant.Restaurer(*this);
-    throw platform::EInOutError("Ces fichiers n'ont pas pu être écrits, les originaux sont gardés :\n" + nouveau);
+    return;
   }
-  const std::string nouveauDossier = platform::ExtractFilePath(NomFichierDeBase);
-  std::string echecs;
-  std::vector<std::string> sourcesCopiees, gardes;
-  for (const std::string& nom : instantanes) {
-    const std::string de = ancienDossier + nom;
-    const std::string vers = nouveauDossier + NomProbleme + nom.substr(ancienNom.size());
-    // The same problem name in the same folder: the snapshot is already there.
-    if (platform::SameFile(de, vers)) {
-      gardes.push_back(vers);
-    } else if (platform::CopyFile(de, vers)) {
-      gardes.push_back(vers);
-      sourcesCopiees.push_back(de);
-    } else {
-      echecs += "\n" + vers;
-    }
+  const std::string nouveau = NomFichierDeBase;
+  const std::string nouveauDossier = platform::ExtractFilePath(nouveau);
+
+  // The reader takes a ".sdqi" file for a snapshot (no comment, no recent
+  // entry), and overwriting one costs its problem a snapshot.
+  if (platform::ExtractFileExt(nouveau) == ".sdqi") {
+    avant.Restaurer(*this);
+    platform::ShowMessage("« " + nouveau + " » est le nom d'un cliché : un problème ne s'enregistre pas sous ce nom.\n" +
+                          "Rien n'a été copié ni supprimé.");
+    return;
   }
-  // A problem overwritten by the copy leaves no snapshot behind that would
-  // pass for one of the copy.
+
+  // What the copy is made of: each old file and the path of its copy, the
+  // snapshots first and the problem file last.
+  std::vector<std::pair<std::string, std::string>> copies;
+  for (const std::string& nom : instantanes)
+    copies.emplace_back(ancienDossier + nom, nouveauDossier + NomProbleme + nom.substr(ancienNom.size()));
+  copies.emplace_back(ancien, nouveau);
+  // Snapshots that the problem overwritten had beyond those: they would pass
+  // for snapshots of the copy.
+  std::vector<std::string> enTrop;
   for (const std::string& nom : Instantanes(nouveauDossier, NomProbleme)) {
     const std::string chemin = nouveauDossier + nom;
-    if (std::find(gardes.begin(), gardes.end(), chemin) != gardes.end()) continue;
-    if (!platform::DeleteFile(chemin)) echecs += "\n" + chemin;
+    if (std::none_of(copies.begin(), copies.end(), [&](const auto& c) { return c.second == chemin; }))
+      enTrop.push_back(chemin);
   }
-  // An old file is deleted only once its copy exists: a failed copy must not
-  // cost the user the original.
-  if (supprimer) {
-    platform::DeleteFile(ancien);
-    for (const std::string& de : sourcesCopiees) platform::DeleteFile(de);
+
+  // A copy written over one of the old files would read it after it was
+  // overwritten, or delete it with the old ones: nothing may be lost.
+  std::vector<std::string> cibles = enTrop;
+  for (const auto& c : copies) cibles.push_back(c.second);
+  for (const auto& c : copies)
+    for (const std::string& cible : cibles)
+      if (c.first == cible || platform::SameFile(c.first, cible)) {
+        avant.Restaurer(*this);
+        platform::ShowMessage("Le problème ne peut pas être enregistré sous « " + nouveau + " » : sa copie écraserait « " +
+                              c.first + " », un fichier du problème « " + ancienNom + " ».\n" +
+                              "Rien n'a été copié ni supprimé.");
+        return;
+      }
+
+  // Every copy is written whole and flushed under a hidden name first: a
+  // failure, or a kill, before they all are leaves no file under the new
+  // name, and the old files are not touched.
+  std::vector<platform::StagedFile> ecrites;
+  try {
+    for (const auto& [de, vers] : copies) {
+      if (AvantCopieEnregSous) AvantCopieEnregSous(vers);
+      ecrites.emplace_back(vers, platform::ReadFileBytes(de));
+    }
+  } catch (const platform::EInOutError& e) {
+    ecrites.clear();
+    avant.Restaurer(*this);
+    throw platform::EInOutError("Le problème n'a pas pu être copié sous « " + nouveau + " » :\n" + e.what() +
+                                "\nRien n'a été copié ni supprimé : le problème reste « " + ancienNom + " ».");
   }
+
+  // Put in place, the problem file last, so that the copy is a problem only
+  // once all of it is there.
+  std::vector<std::string> perdus;
+  for (const std::string& chemin : enTrop)
+    if (platform::DeleteFile(chemin)) perdus.push_back(chemin);
+  std::vector<platform::StagedFile*> ordre;
+  std::vector<bool> remplace;
+  for (platform::StagedFile& f : ecrites) {
+    ordre.push_back(&f);
+    remplace.push_back(platform::FileExists(f.Path()));
+  }
+  try {
+    platform::CommitAll(ordre);
+  } catch (const platform::EInOutError& e) {
+    std::vector<std::string> restees;
+    for (size_t i = 0; i < ecrites.size(); ++i) {
+      if (!ecrites[i].Committed()) continue;
+      if (remplace[i]) perdus.push_back(ecrites[i].Path());
+      if (!platform::DeleteFile(ecrites[i].Path())) restees.push_back(ecrites[i].Path());
+    }
+    ecrites.clear();
+    avant.Restaurer(*this);
+    std::string message = "Le problème n'a pas pu être copié sous « " + nouveau + " » :\n" + e.what() +
+                          "\nLe problème reste « " + ancienNom + " », ses fichiers n'ont pas été touchés.";
+    if (!perdus.empty()) message += "\nCes fichiers qu'elle remplaçait sont perdus :" + Liste(perdus);
+    if (!restees.empty()) message += "\nCes copies incomplètes n'ont pas pu être retirées :" + Liste(restees);
+    throw platform::EInOutError(message);
+  }
+
+  // The old files go only now that the whole copy is on disk.
+  std::vector<std::string> gardes;
+  if (supprimer)
+    for (const auto& c : copies)
+      if (!platform::DeleteFile(c.first)) gardes.push_back(c.first);
   CptSdqi().SetCaption(std::to_string(NombreInstantanes()));
-  if (!echecs.empty())
-    throw platform::EInOutError("Ces fichiers n'ont pas pu être écrits, les originaux sont gardés :" + echecs);
+  if (!gardes.empty())
+    throw platform::EInOutError("Le problème a été copié sous « " + nouveau +
+                                " », mais ces anciens fichiers n'ont pas pu être supprimés :" + Liste(gardes));
 }
 
 void TForm1::MenuCommentaireClick() {
@@ -267,6 +355,13 @@ bool TForm1::DemanderNomFichier(const std::string& Proposition) {
   SD1.DefaultExt = ".sdq";
   SD1.Title = "Enregistrer la grille sous :";
   SD1.InitialDir = DossierProblemesParDefaut();
+  // The folder the problems are said to live in is made on first need. When
+  // it cannot be, the user is told, and can still save elsewhere.
+  try {
+    platform::CreateDirectories(SD1.InitialDir);
+  } catch (const platform::EInOutError& e) {
+    platform::ShowException(e.what());
+  }
   // The dialog always starts in the default folder: no earlier choice is proposed.
   SD1.FileName = Proposition;
   for (;;) {

@@ -2,6 +2,7 @@
 // problem, through the site table and the grid loader it names.
 #include <array>
 #include <climits>
+#include <cstring>
 #include <exception>
 
 #include "gridloading.h"
@@ -12,6 +13,7 @@
 #include "platform/process.h"
 #include "workbench/fetchini.h"
 #include "workbench/parametrage.h"
+#include "workbench/support.h"
 #include "workbench/tableau.h"
 
 using namespace parametrage;
@@ -39,14 +41,21 @@ bool ObtenirPage(TForm1& f, std::string& page) {
     if (r == platform::mrCancel) return false;
     viaNavigateur = r == platform::mrYes;
   }
+  // The transfer file lives in the documents folder, which a new account
+  // may not have yet: the browser or the dialog's choice is written there.
+  platform::CreateDirectories(DossierDocuments);
   if (viaNavigateur) {
     // The browser hands the page over in the transfer file; a wait that did
     // not see it end leaves nothing to read.
     if (!platform::ExecuteAndWait(navigateur, {})) return false;
   } else {
-    f.OD1.Filter = "Fichiers texte|*.txt";
+    // The page saved by a browser is an .html as often as a .txt.
+    f.OD1.Filter = "Fichiers texte|*.txt|Pages web|*.htm;*.html";
     f.OD1.DefaultExt = "*.txt";
     f.OD1.Title = "Ouvrir le fichier code source de la page";
+    // Left unset, the chooser would open on its list of recent files, which
+    // loses a typed path; an earlier Open's folder is kept.
+    if (f.OD1.InitialDir.empty()) f.OD1.InitialDir = DossierDocuments;
     if (!f.OD1.Execute()) return false;
     if (!platform::FileExists(f.OD1.FileName)) {
       platform::ShowMessage(f.OD1.FileName + " : " + messFicNotFound);
@@ -63,22 +72,35 @@ bool ObtenirPage(TForm1& f, std::string& page) {
   return page != MotAnnulation && platform::FileExists(page);
 }
 
+// Whether the signature occurs in the page, in time linear in the page
+// whatever the signature: a long signature against a large page must not
+// hold the program.
+bool Contient(const std::string& texte, const std::string& signature) {
+  return memmem(texte.data(), texte.size(), signature.data(), signature.size()) != nullptr;
+}
+
 // The first record of the site table whose signature occurs in the page.
 void ChercherSite(const std::string& texte, std::string& titre, std::string& lib) {
   titre.clear();
   lib.clear();
-  TIniFetching table(DossierUtilisateur + ".carrelune/carrelune.ini", 3, {"signature", "titre", "lib"});
+  const std::string chemin = FichierSupport("carrelune.ini");
+  TIniFetching table(chemin, 3, {"signature", "titre", "lib"});
   try {
     while (table.FetchNext()) {
       const std::string signature = table.GetValueByName("signature");
-      if (!signature.empty() && texte.find(signature) != std::string::npos) {
+      if (!signature.empty() && Contient(texte, signature)) {
         titre = table.GetValueByName("titre");
         lib = table.GetValueByName("lib");
         return;
       }
     }
   } catch (const std::exception& e) {
-    platform::ShowMessage(e.what());
+    // The reader's own word for a missing table names no file: the user is
+    // told which one was looked for.
+    if (std::string(e.what()) == "File not found")
+      platform::ShowMessage(platform::TexteLisible(chemin) + " : " + messFicNotFound);
+    else
+      platform::ShowMessage(e.what());
   }
 }
 
@@ -205,8 +227,12 @@ void TForm1::MenuTelechargerClick() {
   std::string nom = SupprEspaces(std::string(Resultat.data() + DebutNomPropose, fin - DebutNomPropose));
   // The name comes from the page: it may name a file, never a folder, and
   // holds no control character (it goes into the caption and the settings).
+  // Nor may it hide what is written: no character that cannot be seen or
+  // that turns the text round, and no extension of its own, so the file is
+  // the problem file shown, ".sdq" added by the dialog.
+  nom = platform::ReplaceInvisibleCharacters(nom, '-');
   for (char& c : nom)
-    if (c == '/' || Controle(c)) c = '-';
+    if (c == '/' || c == '.' || Controle(c)) c = '-';
   if (!DemanderNomFichier(nom)) return;
 
   try {

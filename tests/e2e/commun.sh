@@ -252,3 +252,47 @@ send_keys() {
     xdotool key --delay "$delay" "$@" || fail "${context}xdotool key $* failed"
   fi
 }
+
+# --- Menus, dialogs and boxes ---------------------------------------------------------
+# The program's visible window other than the main one, in OTHER.
+other_window() {
+  local w
+  OTHER=
+  for w in $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null); do
+    [ "$w" != "$WID" ] && { OTHER=$w; return 0; }
+  done
+  return 1
+}
+no_other_window() { alive "a window to close"; ! other_window; }
+wait_other_window() {
+  shown_other() { alive "$1"; other_window; }
+  poll_until 0.05 shown_other "$1" || fail "no $1 within ${WAIT} s"
+  sleep 0.3
+}
+
+# The N-th item of the Aide menu, the last one of the bar (F10 opens the
+# first; Left goes round to the last that is enabled). One key at a time:
+# the menus take time to open.
+menu_aide() {
+  local k n=$1
+  send_keys 0 "menu Aide: " F10
+  for k in Left $(printf 'Down %.0s' $(seq "$n")) Return; do
+    sleep 0.3
+    xdotool key "$k" || fail "xdotool key $k failed"
+  done
+}
+
+# Chooses a file in the open dialog now shown (OTHER): its path typed in the
+# dialog's location field.
+choose_file() {
+  xdotool windowfocus --sync "$OTHER" || fail "cannot focus the file dialog"
+  xdotool key ctrl+l && sleep 0.3 && xdotool type --delay 20 "$1" && sleep 0.3 && xdotool key Return ||
+    fail "cannot type $1 in the file dialog"
+}
+
+# Pixels of the colour RRGGBB in cell N of the grid on a fresh screenshot.
+ink_in_cell() {
+  local x=$((GRID_X + CELL_STARTS[$1 % 9])) y=$((GRID_Y + CELL_STARTS[$1 / 9]))
+  screenshot || return 1
+  convert "$SHOT" -crop "${CELL}x${CELL}+$x+$y" +repage -depth 8 txt:- 2>/dev/null | grep -ci "#$2"
+}

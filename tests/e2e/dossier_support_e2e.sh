@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # scripts/run lays the support folder ~/.carrelune/ in a fresh HOME before it
-# starts the program, and a second run keeps the files the user changed.
+# starts the program, and a second run keeps the files the user changed. The
+# problem file it is given, a relative path, is the one of the folder it was
+# started in.
 #
 # The run goes through the real scripts/run and scripts/build against a
 # stand-in build folder (a blank and an "&" in its name): `cmake` on the
 # search path does nothing, the library and the share/ folder are the real
-# build's, and the "program" writes down its arguments and ends.
+# build's, and the "program" writes down its arguments and what it reads in
+# the file its first argument names, and ends.
 #
 # Usage: dossier_support_e2e.sh SOURCE_DIR BUILD_DIR
 set -u
@@ -16,20 +19,22 @@ trap 'rm -rf "$TOP"' EXIT
 fail() { echo "FAILED: $*"; [ -s "$TOP/run.out" ] && sed 's/^/  run: /' "$TOP/run.out"; exit 1; }
 
 build="$TOP/mon build & co"
-mkdir -p "$build/workbench" "$build/gridloader" "$TOP/bin" "$TOP/home"
+mkdir -p "$build/workbench" "$build/gridloader" "$TOP/bin" "$TOP/home" "$TOP/ici"
+printf 'la grille d ici\n' >"$TOP/ici/ma grille.sdq"
 ln -s "$real/gridloader/liblirenot.so" "$build/gridloader/liblirenot.so"
 ln -s "$real/share" "$build/share"
 printf '#!/bin/sh\nexit 0\n' >"$TOP/bin/cmake"
-printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s/lance"\n' "$TOP" >"$build/workbench/carrelune"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s/lance"\ncat -- "$1" > "%s/lu"\n' "$TOP" "$TOP" >"$build/workbench/carrelune"
 chmod +x "$TOP/bin/cmake" "$build/workbench/carrelune"
 home=$TOP/home
 support=$home/.carrelune
 
 run() {
-  rm -f "$TOP/lance"
-  env HOME="$home" PATH="$TOP/bin:$PATH" BUILD_DIR="$build" bash "$src/scripts/run" "ma grille.sdq" \
+  rm -f "$TOP/lance" "$TOP/lu"
+  (cd "$TOP/ici" && env HOME="$home" PATH="$TOP/bin:$PATH" BUILD_DIR="$build" bash "$src/scripts/run" "ma grille.sdq") \
     >"$TOP/run.out" 2>&1 || fail "scripts/run failed"
   [ "$(cat "$TOP/lance" 2>/dev/null)" = "ma grille.sdq" ] || fail "the program was not started with its argument"
+  [ "$(cat "$TOP/lu" 2>/dev/null)" = "la grille d ici" ] || fail "the program did not find ma grille.sdq of the folder it was started in"
 }
 
 # --- A fresh HOME ---------------------------------------------------------------
@@ -42,6 +47,8 @@ $(cat "$support/carrelune.ini")"
 [ "$(grep -c '^lib=' "$support/carrelune.ini")" = 3 ] || fail "the site table has not three records"
 n=0
 while IFS= read -r -d '' f; do
+  # The build's own site table names the real build's library.
+  [ "$f" = ./carrelune.ini ] && continue
   cmp -s "$real/share/carrelune/$f" "$support/$f" || fail "$f is not laid as built"
   n=$((n + 1))
 done < <(cd "$real/share/carrelune" && find . -type f -print0)

@@ -6,11 +6,19 @@
 #    the file type of problem files reaches the program's entry.
 #  - in place: the prefix ROOT/"préfixe à part" (a blank and an accent),
 #    which the workbench test of the installed files then uses for real.
+#  - then uninstalled, from a prefix that held other files before: the
+#    prefix's file list is as before, and problem files are no longer the
+#    program's.
+#  - the installed program, started in a fresh HOME with no support folder,
+#    downloads a saved page through the installed site table and library
+#    and shows the installed pictures in its about box: no copy step. This
+#    part needs a display (the rest does not); without one it exits 77.
 #
-# Usage: installation_e2e.sh BUILD_DIR ROOT
+# Usage: installation_e2e.sh BUILD_DIR ROOT PAGE_FIXTURES
 set -u
 build=${1:?usage: installation_e2e.sh BUILD_DIR ROOT}
 root=${2:?usage: installation_e2e.sh BUILD_DIR ROOT}
+pages=${3:?usage: installation_e2e.sh BUILD_DIR ROOT PAGE_FIXTURES}
 fail() { echo "FAILED: $*"; exit 1; }
 for t in cmake desktop-file-validate update-mime-database gio nm file identify; do
   command -v "$t" >/dev/null || fail "$t is not installed (scripts/setup installs it)"
@@ -38,6 +46,7 @@ share/carrelune/Images/menu-edition.png
 share/carrelune/Images/menu-fichier.png
 share/carrelune/Images/menu-jeu.png
 share/carrelune/Images/menu-reprise.png
+share/carrelune/Images/ntuples.png
 share/carrelune/Images/preferences.png
 share/carrelune/Mode_d_emploi_sudoku.html
 share/carrelune/carrelune.ini
@@ -133,3 +142,85 @@ type=$(desktop gio info -a standard::content-type "$root/home/essai.sdq" 2>&1 | 
 apps=$(desktop gio mime application/x-carrelune-probleme 2>&1)
 echo "$apps" | grep -q 'carrelune.desktop' || fail "no program opens a problem file: $apps"
 echo "installed tree checked"
+
+# --- Uninstalled, leaving the prefix as it was ------------------------------------
+# A prefix like /usr/local: an empty bin/, and another program's entry whose
+# type database is built.
+u="$root/désinstallé"
+mkdir -p "$u/bin" "$u/share/applications"
+printf '[Desktop Entry]\nType=Application\nName=Autre\nExec=autre %%f\nMimeType=text/x-autre;\n' \
+  >"$u/share/applications/autre.desktop"
+update-desktop-database -q "$u/share/applications" || fail "update-desktop-database"
+listing() { (cd "$u" && find . | LC_ALL=C sort); }
+before=$(listing)
+cache_before=$(cat "$u/share/applications/mimeinfo.cache")
+cmake --install "$build" --prefix "$u" >"$root/u.log" 2>&1 || { cat "$root/u.log"; fail "the install to be uninstalled failed"; }
+[ -x "$u/bin/carrelune" ] && grep -q carrelune "$u/share/applications/mimeinfo.cache" ||
+  fail "the install to be uninstalled did not register the program"
+cmake --build "$build" --target uninstall >"$root/uninstall.log" 2>&1 || { cat "$root/uninstall.log"; fail "the uninstall failed"; }
+after=$(listing)
+[ "$after" = "$before" ] || fail "the uninstall leaves the prefix other than it was:
+$(diff <(echo "$before") <(echo "$after"))"
+[ "$(cat "$u/share/applications/mimeinfo.cache")" = "$cache_before" ] ||
+  fail "the desktop database still names the program: $(cat "$u/share/applications/mimeinfo.cache")"
+type=$(env HOME="$root/home" XDG_DATA_HOME="$root/home/.local/share" XDG_DATA_DIRS="$u/share:/usr/share" \
+  gio info -a standard::content-type "$root/home/essai.sdq" 2>&1 | sed -n 's/^ *standard::content-type: //p')
+[ "$type" != application/x-carrelune-probleme ] || fail "a problem file is still typed as the program's"
+echo "uninstalled"
+
+# --- The installed program in a fresh HOME --------------------------------------------
+# shellcheck source=commun.sh
+source "$(dirname "$0")/commun.sh"
+need_display_and_tools xdotool import convert compare
+make_workdir installe
+write_settings_store
+mkdir -p "$HOME_DIR/Documents/Sudokus/Problemes"
+cp "$pages/esudoku.html" "$HOME_DIR/page.html"
+start_program "$place/bin/carrelune"
+find_main_window
+
+menu_aide 4
+wait_other_window "open dialog for the page"
+choose_file "$HOME_DIR/page.html"
+# The save dialog proposes the page's name; Return saves it there.
+save_dialog() { other_window && [ "$(xdotool getwindowname "$OTHER")" = "Enregistrer la grille sous :" ]; }
+poll_until 0.05 save_dialog || fail "no save dialog after the download; windows: $(windows | tr '\n' '|')"
+sleep 0.5
+xdotool windowfocus --sync "$OTHER" && xdotool key Return || fail "cannot answer the save dialog"
+saved=$HOME_DIR/Documents/Sudokus/Problemes/e-sudoku-4521.sdq
+grille=530070000600195000098000060800060003400803001700020006060000280000419005000080079
+expected=$(for ((n = 0; n < 81; n++)); do c=${grille:n:1}; [ "$c" = 0 ] && echo || echo "${c}i"; done)
+saved_whole() { alive "the download to be saved"; [ -f "$saved" ] && [ "$(cat "$saved")" = "$expected" ]; }
+poll_until 0.1 saved_whole || fail "the downloaded grid was not saved as $saved: $(ls "$(dirname "$saved")")"
+
+# The about box: the installed pictures at their places, where the box is
+# otherwise plain.
+poll_until 0.05 no_other_window || fail "the save dialog did not close"
+menu_aide 5
+about_box() { alive "the about box"; other_window && [ "$(xdotool getwindowname "$OTHER")" = "A propos de Carrelune" ]; }
+poll_until 0.05 about_box || fail "no about box; windows: $(windows | tr '\n' '|')"
+# Its texts are drawn 300 ms after it is shown.
+sleep 0.8
+shot=$TOP/apropos.png
+import -window "$OTHER" "png:$shot" 2>/dev/null || fail "no screenshot of the about box"
+bg=$(convert "$shot" -format '%[pixel:p{5,120}]' info:)
+# The number of pixels in the place WxH+X+Y that differ from the picture
+# drawn on the plain box (its transparent parts show the box), and from the
+# plain box itself.
+picture_at() {
+  convert "$shot" -crop "$2" +repage "png:$TOP/place.png" &&
+    convert "$TOP/place.png" -fill "$bg" -colorize 100 "png:$TOP/plain.png" &&
+    convert "$TOP/plain.png" "$1" -composite "png:$TOP/expected.png" || return 1
+  # compare's status says whether the pictures differ: its count is what tells.
+  off=$(compare -metric AE -fuzz 8% "$TOP/place.png" "$TOP/expected.png" null: 2>&1)
+  ink=$(compare -metric AE -fuzz 8% "$TOP/place.png" "$TOP/plain.png" null: 2>&1)
+  return 0
+}
+images=$place/share/carrelune/Images
+picture_at "$images/Carrelune.png" 48x48+26+16 || fail "cannot read the logo's place"
+[ "$off" -eq 0 ] && [ "$ink" -ge 1000 ] || fail "the logo is not shown: $off pixels differ from it, $ink from the plain box"
+picture_at "$images/copyleft.png" 50x50+19+197 || fail "cannot read the copyleft's place"
+[ "$off" -eq 0 ] && [ "$ink" -ge 1000 ] || fail "the copyleft sign is not shown: $off pixels differ from it, $ink from the plain box"
+xdotool windowfocus --sync "$OTHER" && xdotool key Return
+[ ! -e "$HOME_DIR/.carrelune" ] || fail "the program made a support folder: $(ls -R "$HOME_DIR/.carrelune")"
+echo "the installed program downloads and shows its pictures from its own files"

@@ -88,6 +88,11 @@ TEST_F(TableDesSites, ReadsTheGrammarAndStopsWithItsEnglishMessages) {
       {"a field twice in one record", "signature=a\nSIGNATURE=b\ntitre=t\nlib=l\n", {}, "Field in double"},
       {"a field no one asked for", "signature=a\nurl=http\n", {}, "Unknown Field name"},
       {"an empty field name", "=a\n", {}, "Unknown Field name"},
+      // What Windows editors write first; only there is it no text.
+      {"a byte-order mark before the first name", "\xEF\xBB\xBFsignature=a\ntitre=\xEF\xBB\xBFt\nlib=l\n",
+       {{"a", "\xEF\xBB\xBFt", "l"}}, ""},
+      {"a byte-order mark alone", "\xEF\xBB\xBF", {}, ""},
+      {"the first two bytes of a mark are a line", "\xEF\xBB\n", {}, "= sign not found"},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);

@@ -7,7 +7,11 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <glib.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <algorithm>
 #include <filesystem>
@@ -149,19 +153,122 @@ TEST_F(FichiersTest, UnLienSansFinEstUneErreur) {
   EXPECT_TRUE(fs::is_symlink(dossier / "b"));
 }
 
+// Makes a file look as if it was last written `secondes` ago.
+void Vieillir(const fs::path& p, int secondes) {
+  const timespec t[2] = {{time(nullptr) - secondes, 0}, {time(nullptr) - secondes, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), t, AT_SYMLINK_NOFOLLOW), 0) << p;
+}
+
 TEST_F(FichiersTest, LesTemporairesOubliesDuMemeFichierSontSupprimes) {
   // Left by writes cut short: of a.sdq (to remove), and names to leave alone.
   for (const char* nom : {".a.sdq.Ab12Cd", ".a.sdq.zzzzzz", ".b.sdq.Ab12Cd", ".a.sdq.Ab12C",
                           ".a.sdq.Ab12Cde", "a.sdq.Ab12Cd", ".a.sdq.Ab-2Cd"})
     Ecrire(dossier / nom, "reste\n");
   fs::create_directory(dossier / ".a.sdq.dossie");
+  fs::create_symlink(dossier / "b.sdq", dossier / ".a.sdq.Lien00");
+  for (const auto& e : fs::directory_iterator(dossier)) Vieillir(e.path(), 3600);
+  // One of a write that may still be under way, in another program.
+  Ecrire(dossier / ".a.sdq.Jeune0", "en cours\n");
 
   platform::WriteTextFile((dossier / "a.sdq").string(), "5i\n");
 
-  EXPECT_EQ(Noms(dossier),
-            (std::vector<std::string>{".a.sdq.Ab-2Cd", ".a.sdq.Ab12C", ".a.sdq.Ab12Cde",
-                                      ".a.sdq.dossie", ".b.sdq.Ab12Cd", "a.sdq", "a.sdq.Ab12Cd"}));
+  EXPECT_EQ(Noms(dossier), (std::vector<std::string>{".a.sdq.Ab-2Cd", ".a.sdq.Ab12C", ".a.sdq.Ab12Cde",
+                                                     ".a.sdq.Jeune0", ".a.sdq.Lien00", ".a.sdq.dossie",
+                                                     ".b.sdq.Ab12Cd", "a.sdq", "a.sdq.Ab12Cd"}));
   EXPECT_EQ(Lire(dossier / "a.sdq"), "5i\n");
+
+  // Asked for by name, without a write: only the stale ones of the names given.
+  Ecrire(dossier / ".c.sdq.Ab12Cd", "reste\n");
+  Vieillir(dossier / ".c.sdq.Ab12Cd", 3600);
+  platform::DeleteStaleTemporaries(dossier.string() + "/", {"b.sdq", "a.sdq"});
+  EXPECT_EQ(Noms(dossier), (std::vector<std::string>{".a.sdq.Ab-2Cd", ".a.sdq.Ab12C", ".a.sdq.Ab12Cde",
+                                                     ".a.sdq.Jeune0", ".a.sdq.Lien00", ".a.sdq.dossie",
+                                                     ".c.sdq.Ab12Cd", "a.sdq", "a.sdq.Ab12Cd"}));
+}
+
+TEST_F(FichiersTest, ToutNomQueLeDossierPermetSEcritSeCopieEtSesTemporairesPartent) {
+  // Up to the folder's longest name, ASCII and two-byte characters (a
+  // temporary name shortened inside a character would be no UTF-8).
+  for (size_t longueur = 240; longueur <= 255; ++longueur)
+    for (const std::string motif : {"x", "\xC3\xA9"}) {
+      std::string base;
+      while (base.size() + motif.size() + 4 <= longueur) base += motif;
+      base += std::string(longueur - 4 - base.size(), 'y') + ".sdq";
+      ASSERT_EQ(base.size(), longueur);
+      SCOPED_TRACE(longueur);
+      const std::string chemin = (dossier / base).string();
+      platform::WriteTextFile(chemin, "un\n");
+      platform::WriteTextFile(chemin, "deux\n");
+      EXPECT_EQ(Lire(chemin), "deux\n");
+      const std::string nomCopie = "c" + base.substr(motif.size());
+      const std::string copie = (dossier / nomCopie).string();
+      EXPECT_TRUE(platform::CopyFile(chemin, copie));
+      EXPECT_EQ(Lire(copie), "deux\n");
+      // A temporary left behind is found by its shortened name, and is valid UTF-8.
+      {
+        platform::StagedFile abandonne(chemin, "trois\n");
+        std::vector<std::string> caches;
+        for (const std::string& n : Noms(dossier))
+          if (n[0] == '.') caches.push_back(n);
+        ASSERT_EQ(caches.size(), 1u);
+        EXPECT_LE(caches[0].size(), 255u);
+        EXPECT_TRUE(g_utf8_validate(caches[0].data(), gssize(caches[0].size()), nullptr)) << caches[0];
+        fs::copy_file(dossier / caches[0], dossier / (caches[0].substr(0, caches[0].size() - 6) + "Oubli0"));
+        Vieillir(dossier / (caches[0].substr(0, caches[0].size() - 6) + "Oubli0"), 3600);
+      }
+      platform::DeleteStaleTemporaries(dossier.string() + "/", {base});
+      std::vector<std::string> attendus = {base, nomCopie};
+      std::sort(attendus.begin(), attendus.end());
+      EXPECT_EQ(Noms(dossier), attendus);
+      fs::remove(chemin);
+      fs::remove(copie);
+    }
+}
+
+TEST_F(FichiersTest, UnFichierPrepareNeRemplaceLAncienQuAuCommit) {
+  const fs::path f = dossier / "p.sdq";
+  Ecrire(f, "ancien\n");
+  {
+    platform::StagedFile nouveau(f.string(), "nouveau\n");
+    EXPECT_EQ(Lire(f), "ancien\n");
+    EXPECT_EQ(Noms(dossier).size(), 2u);  // the hidden one beside it
+    nouveau.Commit();
+    EXPECT_EQ(Lire(f), "nouveau\n");
+  }
+  EXPECT_EQ(Noms(dossier), std::vector<std::string>{"p.sdq"});
+  { platform::StagedFile abandonne(f.string(), "jamais\n"); }
+  EXPECT_EQ(Noms(dossier), std::vector<std::string>{"p.sdq"});
+  EXPECT_EQ(Lire(f), "nouveau\n");
+}
+
+TEST_F(FichiersTest, DesFichiersPreparesSontMisEnPlaceDansLOrdreJusquAuPremierEchec) {
+  Ecrire(dossier / "b", "ancien b\n");
+  std::vector<platform::StagedFile> f;
+  for (const char* nom : {"a", "b", "c", "d"}) f.emplace_back((dossier / nom).string(), std::string(nom) + "\n");
+  // Nothing is in place before the commit.
+  EXPECT_EQ(Lire(dossier / "b"), "ancien b\n");
+  EXPECT_FALSE(fs::exists(dossier / "a"));
+  // The hidden file of c is gone (another program, a disk error): its rename fails.
+  std::vector<std::string> avant;
+  for (const std::string& n : Noms(dossier))
+    if (n.rfind(".c.", 0) == 0) avant.push_back(n);
+  ASSERT_EQ(avant.size(), 1u);
+  fs::remove(dossier / avant[0]);
+
+  std::vector<platform::StagedFile*> ordre;
+  for (auto& x : f) ordre.push_back(&x);
+  try {
+    platform::CommitAll(ordre);
+    ADD_FAILURE() << "no error";
+  } catch (const platform::EInOutError& e) {
+    EXPECT_NE(std::string(e.what()).find((dossier / "c").string()), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(f[0].Committed() && f[1].Committed());
+  EXPECT_FALSE(f[2].Committed() || f[3].Committed());
+  EXPECT_EQ(Lire(dossier / "a"), "a\n");
+  EXPECT_EQ(Lire(dossier / "b"), "b\n");
+  f.clear();  // d, never put in place, leaves nothing
+  EXPECT_EQ(Noms(dossier), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(FichiersTest, UneCopieVersUnFichierProtegeEchoueSansLeToucher) {

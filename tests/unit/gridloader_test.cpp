@@ -366,6 +366,26 @@ TEST(Lesudokulobs, CellNumberPlacesTheDigitAndTheLaterOneWins) {
   EXPECT_EQ(appeler(remplacer(obs, "id=\"case81\"", "id=\"case1\""), "lesudokulobs").cases, attendu);
 }
 
+// A cell marker with no tag end after it (none at all, or none before a NUL)
+// sends the scan back to the page's first byte: from there it meets case9
+// (only found from the start), case1 twice (5, then 7) and case2 again, one
+// round each. The 78 rounds after the first return are 19 such turns and
+// two rounds more, which leave cell 0 at 5.
+TEST(Lesudokulobs, ScanSentBackToTheStartEndsMidTurn) {
+  for (const std::string& sansFin : {std::string(" plus rien"), std::string("\0>8</div>", 9)}) {
+    const std::string page = "<div id=\"case9\">4</div><div class=\"bloc center\"><b>N°</b> 12<br />"
+                             "<div id=\"grille\"><div id=\"case1\">5</div><div id=\"case1\">7</div>"
+                             "<div id=\"case2\" class=\"case\"" +
+                             sansFin;
+    std::string attendu = kVide;
+    attendu[0] = '5';
+    attendu[8] = '4';
+    Reply rep = appeler(page, "lesudokulobs");
+    EXPECT_EQ(rep.cases, attendu) << sansFin.size();
+    EXPECT_EQ(rep.texte, "SudokuNouvelObs-No 12") << sansFin.size();
+  }
+}
+
 // --------------------------------------------------------------- programmetv
 
 TEST(Programmetv, GivensAfterTheLastOpenCellAreKept) {

@@ -230,6 +230,24 @@ TEST_F(APropos, MissingOrUnreadablePicturesLeaveTheirPlaceEmpty) {
   EXPECT_TRUE(responder.shown.empty()) << responder.shown.front().text;
 }
 
+TEST_F(APropos, EachPictureTheUserLacksIsTheInstalledOne) {
+  // Installed beside the program's folder, as an install lays it out: a
+  // green logo and a yellow copyleft; the user has a logo of their own only.
+  const std::string installees = home.Path() + "/share/carrelune/Images/";
+  EcrirePng(installees + "Carrelune.png", 48, 48, {{0, 0, 48, 48, 0xFF00FF00}});
+  EcrirePng(installees + "copyleft.png", 50, 50, {{0, 0, 50, 50, 0xFFFFFF00}});
+  Images(true, false);
+  StartForm();
+  DossierApplication = home.Path() + "/bin/";
+  OuvrirAPropos([&](TForm2& d) {
+    AttendreTextes(d);
+    Ecran e(d);
+    EXPECT_TRUE(Proche(e.Pixel(26 + 29, 16 + 39), kRouge)) << "the user's logo";
+    EXPECT_TRUE(Proche(e.Pixel(19 + 40, 197 + 40), kJaune)) << "the installed copyleft";
+  });
+  EXPECT_TRUE(responder.shown.empty());
+}
+
 TEST_F(APropos, ClosedBeforeTheTimerRanNothingIsDrawnLater) {
   Images(true, true);
   StartForm();

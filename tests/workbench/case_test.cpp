@@ -326,9 +326,9 @@ TEST_F(Cellule, EraseKeysRemoveTheDigitBesideTheBar) {
       // A place that is empty: the bar moves, nothing else.
       {"13", 35, 2, IntToucheBksp, "13", "x=19 y=2 h=18", "", false},
       {"13", 46, 2, IntToucheSuppr, "13", "x=19 y=17 h=18", "", false},
-      // A placed digit goes without a mark or an undo entry.
-      {"5", 43, 2, IntToucheBksp, "", "x=26 y=2 h=44", "", false},
-      {"5", 7, 2, IntToucheSuppr, "", "x=26 y=2 h=44", "", false},
+      // A placed digit goes like a candidate: a change, and an undo entry.
+      {"5", 43, 2, IntToucheBksp, "", "x=26 y=2 h=44", "2:5@10", true},
+      {"5", 7, 2, IntToucheSuppr, "", "x=26 y=2 h=44", "2:5@10", true},
       {"5", 7, 2, IntToucheBksp, "5", "x=7 y=2 h=44", "", false},
       {"5", 43, 2, IntToucheSuppr, "5", "x=43 y=2 h=44", "", false},
       {"", 0, 0, IntToucheBksp, "", "x=26 y=2 h=44", "", false},
@@ -346,19 +346,18 @@ TEST_F(Cellule, EraseKeysRemoveTheDigitBesideTheBar) {
   }
 }
 
-TEST_F(Cellule, ErasingAPlacedDigitKeepsCodeAndGivenFlag) {
+TEST_F(Cellule, AGivenIsNotErased) {
   TCase& c = Preparer({"5", "2", "", true});
   c.Set_Coordonnees(43, 2);
   c.Set_Cursor(TCaseOn);
   c.GestEffacement(IntToucheBksp);
-  EXPECT_EQ(c.GetAfficher(), "");
+  EXPECT_EQ(c.GetAfficher(), "5");
   EXPECT_EQ(c.GetCouleurs(), "2");
   EXPECT_TRUE(c.GetFixe());
   EXPECT_FALSE(ProblemeModifie);
   EXPECT_EQ(Annulations(), "");
-  EXPECT_EQ(Encre(c, PlaceGrand()), 0);
-  // The only black left is the bar: the given's black digit is gone.
-  EXPECT_EQ(Curseur(c), "x=26 y=2 h=44");
+  EXPECT_GT(Nombre(c, PlaceGrand(), platform::TColor(CouleurFixe)), 20);
+  EXPECT_EQ(Nombre(c, {43, 2, 1, 44}, platform::clBlack), 44) << "the bar stays after the digit";
 }
 
 TEST_F(CelluleOp, AddChar) {

@@ -418,3 +418,33 @@ TEST_F(Defaire, SuppressionDejaRevenueEstConsommeeSansEffet) {
     EXPECT_TRUE(AnneauVide());
   }
 }
+
+TEST_F(Defaire, EffacerUnChiffrePlaceSeDefaitCommeUnCandidat) {
+  LoadGivens("");
+  Remplir(10, "1246");  // as the candidates command leaves it: no entry of this cell
+  Cliquer(10, 30, 5);   // the bar after 2
+  Taper(kBksp);
+  Taper(kBksp);
+  Cliquer(10, 10, 20);  // the bar before 5's place, after 4
+  Taper(kBksp);
+  ASSERT_EQ(Case(10).GetAfficher(), "6");
+  ProblemeModifie = false;
+  Cliquer(10, 7, 2);  // the bar before the placed 6
+  Taper(dfttouchesuppr);
+  EXPECT_EQ(Case(10).GetAfficher(), "");
+  EXPECT_TRUE(ProblemeModifie) << "the erasure is a change to save";
+  EXPECT_EQ(Propose(), "Annuler Suppr de 6 à Lig2Col2");
+
+  // Quitting now asks first; "Annuler" keeps the window and the erasure.
+  responder.answers = {platform::mrCancel};
+  form->Close();
+  Pump(5);
+  EXPECT_FALSE(form->Closed());
+  ASSERT_EQ(responder.shown.size(), 1u);
+  EXPECT_EQ(responder.shown[0].text, "Voulez-vous sauvegarder ?");
+
+  ASSERT_TRUE(ProposeToutLaCase());
+  AnnulerTout();
+  EXPECT_EQ(Case(10).GetAfficher(), "1246");
+  EXPECT_TRUE(AnneauVide());
+}

@@ -338,6 +338,51 @@ TEST_F(Fichiers, RecentFileGoneSaysNotFoundAndStaysListed) {
   EXPECT_EQ(tabCase[0]->GetAfficher(), "4");
 }
 
+TEST_F(Fichiers, RecentFileWithUnsavedChangesAsksTheSaveQuestionFirst) {
+  const struct {
+    const char* nom;
+    int reponse;
+    bool ouvert;
+    std::vector<std::string> fichiers;
+  } cas[] = {
+      {"Annuler", platform::mrCancel, false, {"a.sdq", "b.sdq"}},
+      {"Non", platform::mrNo, true, {"a.sdq", "b.sdq"}},
+      // The change is kept as a snapshot of the problem left.
+      {"Oui", platform::mrYes, true, {"a.sdq", "a_1.sdqi", "b.sdq"}},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    platform::DeleteFile(dossier + "a_1.sdqi");
+    Ecrire(dossier + "b.sdq", Probleme({"", "2i"}));
+    Ecrire(dossier + "a.sdq", Probleme({"1i"}));
+    Ouvrir(dossier + "b.sdq");
+    Ouvrir(dossier + "a.sdq");
+    tabCase[40]->AddChar(parametrage::IntTouche9);
+    responder.shown.clear();
+    responder.answers = {c.reponse};
+    form->MenuMRU(1).Click();
+    Pump(5);
+    ASSERT_EQ(responder.shown.size(), 1u);
+    EXPECT_EQ(responder.shown[0].title, "Le problème a été modifié");
+    EXPECT_EQ(responder.shown[0].text, "Voulez-vous enregistrer les modifications ?");
+    EXPECT_EQ(responder.shown[0].buttons, (std::vector<std::string>{"Oui", "Non", "Annuler"}));
+    EXPECT_EQ(harness::Fichiers(dossier), c.fichiers);
+    if (c.reponse == platform::mrYes) {
+      std::vector<std::string> lignes(41);
+      lignes[0] = "1i", lignes[40] = "9";
+      EXPECT_EQ(Contenu(dossier + "a_1.sdqi"), Probleme(lignes));
+    }
+    EXPECT_EQ(Contenu(dossier + "a.sdq"), Probleme({"1i"}));
+    const std::string nom = c.ouvert ? "b" : "a";
+    EXPECT_EQ(NomFichierDeBase, dossier + nom + ".sdq");
+    EXPECT_EQ(form->Caption(), "Sudoku : " + nom);
+    EXPECT_EQ(MRU[0], dossier + nom + ".sdq");
+    EXPECT_EQ(tabCase[40]->GetAfficher(), c.ouvert ? "" : "9");
+    EXPECT_EQ(tabCase[1]->GetAfficher(), c.ouvert ? "2" : "");
+    EXPECT_EQ(ProblemeModifie, !c.ouvert);
+  }
+}
+
 namespace {
 // Whether the empty cell n shows its cursor bar: a black line down its middle.
 bool BarreCurseur(size_t n) {

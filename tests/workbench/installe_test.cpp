@@ -1,9 +1,9 @@
 // The installed files at work. The installation test installs the build
-// under a prefix of its own (a blank and an accent in it); the user's support
-// folder is then copied from it with the README's command, and the program
-// reads the installed site table with its own reader, downloads a saved page
-// of each site through the installed library, shows the installed pictures
-// in its about box and opens the installed manual.
+// under a prefix of its own (a blank and an accent in it); the program, as if
+// it ran from there with no support folder of the user's, reads the
+// installed site table with its own reader, downloads a saved page of each
+// site through the installed library, shows the installed pictures in its
+// about box and opens the installed manual.
 #include <cairo.h>
 #include <glib.h>
 #include <gtk/gtk.h>
@@ -17,6 +17,7 @@
 #include "workbench/fetchini.h"
 #include "workbench/formquestion.h"
 #include "workbench/parametrage.h"
+#include "workbench/support.h"
 
 using namespace harness;
 using platform::ShownDialog;
@@ -35,14 +36,13 @@ protected:
   void SetUp() override {
     DossierProblemesTest::SetUp();
     ASSERT_TRUE(platform::FileExists(kPrefixe + "/bin/carrelune")) << "no install under " << kPrefixe;
-    // As the README says: one copy, which keeps any file already there.
-    const std::string copie = "cp -rn '" + kPrefixe + "/share/carrelune/.' \"$HOME/.carrelune/\"";
-    ASSERT_EQ(std::system(copie.c_str()), 0);
+    DossierApplication = kPrefixe + "/bin/";
+    ASSERT_FALSE(platform::DirectoryExists(home.Path() + "/.carrelune"));
   }
 };
 
 TEST_F(Installe, TheSiteTableNamesTheInstalledLibraryAndTellsEachSitesPageApart) {
-  TIniFetching table(DossierUtilisateur + ".carrelune/carrelune.ini", 3, {"signature", "titre", "lib"});
+  TIniFetching table(FichierSupport("carrelune.ini"), 3, {"signature", "titre", "lib"});
   std::vector<std::pair<std::string, std::string>> sites;  // signature, titre
   while (table.FetchNext()) {
     EXPECT_EQ(table.GetValueByName("lib"), kBibliotheque);
@@ -141,8 +141,6 @@ TEST_F(Installe, TheAboutBoxShowsTheInstalledPictures) {
   const Png logo(images + "Carrelune.png"), copyleft(images + "copyleft.png");
   ASSERT_TRUE(logo.Lu());
   ASSERT_TRUE(copyleft.Lu());
-  // They are the ones the support folder now holds.
-  EXPECT_EQ(Contenu(home.Path() + "/.carrelune/Images/Carrelune.png"), Contenu(images + "Carrelune.png"));
   bool vu = false;
   platform::SetModalFormHook([&](platform::TForm& f) {
     auto& d = dynamic_cast<TForm2&>(f);

@@ -1,8 +1,11 @@
 // Snapshots: taken, reopened through the question dialog, deleted with the
 // survivors renumbered; the dialog is worked in as the user would.
 #include <gtk/gtk.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -108,18 +111,16 @@ TEST_F(Instantanes, AProblemNeverSavedHasNoSnapshot) {
   EXPECT_FALSE(platform::FileExists("_1.sdqi"));
 }
 
-TEST_F(Instantanes, ReopeningOneReplacesTheGridWithoutAQuestion) {
+TEST_F(Instantanes, ReopeningOneReplacesTheGrid) {
   Preparer({1, 2, 3});
   MemoireMemo = "Commentaire\r\n";
   const auto mru = MRU;
-  tabCase[40]->AddChar(parametrage::IntTouche9);  // unsaved: dropped without a question
   int32_t mode = 0;
   EXPECT_EQ(Choisir("MenuOuvrirInstantane", {"grille_2"}, true, &mode),
             (std::vector<std::string>{"grille_1", "grille_2", "grille_3"}));
   EXPECT_EQ(mode, ChoixInstantane);
-  EXPECT_TRUE(responder.shown.empty());
+  EXPECT_TRUE(responder.shown.empty());  // nothing unsaved: no question
   EXPECT_EQ(tabCase[1]->GetAfficher(), "2");
-  EXPECT_EQ(tabCase[40]->GetAfficher(), "");
   EXPECT_FALSE(ProblemeModifie);
   EXPECT_EQ(NomProbleme, "grille");
   EXPECT_EQ(NomFichierDeBase, dossier + "grille.sdq");
@@ -129,11 +130,51 @@ TEST_F(Instantanes, ReopeningOneReplacesTheGridWithoutAQuestion) {
   EXPECT_EQ(form->CptSdqi().Caption(), "3");
 
   // Cancelled, or Ok with nothing chosen: the grid stays.
-  tabCase[40]->AddChar(parametrage::IntTouche9);
   Choisir("MenuOuvrirInstantane", {"grille_3"}, false);
   Choisir("MenuOuvrirInstantane", {}, true);
   EXPECT_EQ(tabCase[1]->GetAfficher(), "2");
-  EXPECT_EQ(tabCase[40]->GetAfficher(), "9");
+}
+
+TEST_F(Instantanes, ReopeningOneWithUnsavedChangesAsksTheSaveQuestionFirst) {
+  const struct {
+    const char* nom;
+    int reponse;
+    std::vector<std::string> offerts;  // empty: the chooser is not shown
+    std::vector<std::string> fichiers;
+    bool repris;
+  } cas[] = {
+      {"Annuler", platform::mrCancel, {}, {"grille.sdq", "grille_1.sdqi", "grille_2.sdqi"}, false},
+      {"Non", platform::mrNo, {"grille_1", "grille_2"}, {"grille.sdq", "grille_1.sdqi", "grille_2.sdqi"}, true},
+      // Saved first: the changes are a third snapshot, offered with the others.
+      {"Oui",
+       platform::mrYes,
+       {"grille_1", "grille_2", "grille_3"},
+       {"grille.sdq", "grille_1.sdqi", "grille_2.sdqi", "grille_3.sdqi"},
+       true},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    platform::DeleteFile(dossier + "grille_3.sdqi");
+    Preparer({1, 2});
+    tabCase[40]->AddChar(parametrage::IntTouche9);
+    responder.answers = {c.reponse};
+    EXPECT_EQ(Choisir("MenuOuvrirInstantane", {"grille_2"}, true), c.offerts);
+    ASSERT_FALSE(responder.shown.empty());
+    EXPECT_EQ(responder.shown[0].title, "Le problème a été modifié");
+    EXPECT_EQ(responder.shown[0].text, "Voulez-vous enregistrer les modifications ?");
+    EXPECT_EQ(responder.shown[0].buttons, (std::vector<std::string>{"Oui", "Non", "Annuler"}));
+    EXPECT_EQ(Fichiers(dossier), c.fichiers);
+    EXPECT_EQ(form->Caption(), "Sudoku : grille");
+    EXPECT_EQ(NomFichierDeBase, dossier + "grille.sdq");
+    EXPECT_EQ(tabCase[1]->GetAfficher(), c.repris ? "2" : "");
+    EXPECT_EQ(tabCase[40]->GetAfficher(), c.repris ? "" : "9");
+    EXPECT_EQ(ProblemeModifie, !c.repris);
+    if (c.reponse == platform::mrYes) {
+      std::vector<std::string> lignes(41);
+      lignes[0] = "5i", lignes[40] = "9";
+      EXPECT_EQ(Contenu(dossier + "grille_3.sdqi"), Probleme(lignes));
+    }
+  }
 }
 
 TEST_F(Instantanes, DeletingRenumbersTheRestInOrder) {
@@ -195,4 +236,33 @@ TEST_F(Instantanes, ANameWithALetterForItsNumberIsNoSnapshot) {
   EXPECT_FALSE(platform::FileExists(dossier + "grille_3.sdqi"));
   EXPECT_EQ(Contenu(dossier + "grille_a.sdqi"), "main\n");
   EXPECT_EQ(form->CptSdqi().Caption(), "2");
+}
+
+TEST_F(Instantanes, ListingTheProblemsFilesRemovesItsStaleTemporariesOnly) {
+  // Left by writes killed long ago: of the problem file, of snapshots (one of
+  // a number that is gone), and of files that are not the problem's.
+  const std::vector<std::string> perimes = {".grille.sdq.Ab12Cd", ".grille_1.sdqi.x9Y8z7", ".grille_4.sdqi.QQQQQQ"};
+  const std::vector<std::string> gardes = {
+      ".autre.sdq.Ab12Cd",     // another problem's
+      ".grille.sdqi.Ab12Cd",   // no file of the problem is named so
+      ".grille_1.sdqi.Ab12C",  // not the writer's naming
+      "grille.sdq.Ab12Cd",     // not hidden
+  };
+  for (const auto& n : perimes) Ecrire(dossier + n, "5i\n");
+  for (const auto& n : gardes) Ecrire(dossier + n, "5i\n");
+  ASSERT_EQ(mkdir((dossier + ".grille_2.sdqi.Dossie").c_str(), 0755), 0);
+  for (const std::string& n : Fichiers(dossier)) {
+    const timespec t[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dossier + n).c_str(), t, 0), 0) << n;
+  }
+  // One of a write that may be under way in another window of the program.
+  Ecrire(dossier + ".grille_2.sdqi.Jeune0", "5i\n");
+
+  Preparer({1});  // opening counts the snapshots
+  std::vector<std::string> attendus = gardes;
+  for (const char* n : {".grille_2.sdqi.Dossie", ".grille_2.sdqi.Jeune0", "grille.sdq", "grille_1.sdqi"})
+    attendus.push_back(n);
+  std::sort(attendus.begin(), attendus.end());
+  EXPECT_EQ(Fichiers(dossier), attendus);
+  EXPECT_EQ(form->CptSdqi().Caption(), "1");
 }

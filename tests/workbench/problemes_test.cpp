@@ -3,12 +3,15 @@
 // with every box and file dialog answered by the responder.
 #include <gtk/gtk.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <sstream>
 
@@ -279,6 +282,45 @@ TEST_F(Problemes, FirstSaveMakesTheDigitsGivensAndWritesTheProblem) {
   EXPECT_EQ(CaseActive, 2);
 }
 
+TEST_F(Problemes, TheFirstSaveMakesTheProblemFolderOrSaysItCannot) {
+  const std::string documents = home.Path() + "/Documents";
+  for (const std::string& d : {dossier, documents + "/Sudokus/", documents + "/"}) ASSERT_EQ(rmdir(d.c_str()), 0) << d;
+  // The user's own default mode: group members may write, as this umask says.
+  const mode_t masque = umask(002);
+  Saisir(0, 1);
+  responder.files = {dossier + "premier"};
+  Cliquer("MenuEnregistrer");
+  umask(masque);
+  ASSERT_EQ(DeType(ShownDialog::SaveFile).size(), 1u);
+  EXPECT_EQ(DeType(ShownDialog::SaveFile)[0].initialDir, dossier);
+  EXPECT_TRUE(DeType(ShownDialog::Error).empty());
+  for (const std::string& d : {documents, documents + "/Sudokus", dossier}) {
+    struct stat st;
+    ASSERT_EQ(stat(d.c_str(), &st), 0) << d;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << d;
+    EXPECT_EQ(st.st_mode & 07777, 0775u) << d;
+  }
+  EXPECT_EQ(Contenu(dossier + "premier.sdq"), Probleme({"1i"}));
+
+  // A file where the documents folder should be: the user is told, and can
+  // still save elsewhere.
+  ProblemeModifie = false;
+  Cliquer("MenuNouveau");
+  ASSERT_EQ(system(("rm -r '" + documents + "'").c_str()), 0);
+  Ecrire(documents, "pas un dossier");
+  Saisir(0, 2);
+  responder.shown.clear();
+  responder.files = {home.Path() + "/ailleurs.sdq"};
+  Cliquer("MenuEnregistrer");
+  const auto erreurs = DeType(ShownDialog::Error);
+  ASSERT_EQ(erreurs.size(), 1u);
+  EXPECT_NE(erreurs[0].text.find("Impossible de créer le dossier « " + dossier + " »"), std::string::npos)
+      << erreurs[0].text;
+  EXPECT_EQ(DeType(ShownDialog::SaveFile).size(), 1u);
+  EXPECT_EQ(Contenu(home.Path() + "/ailleurs.sdq"), Probleme({"2i"}));
+  EXPECT_EQ(form->Caption(), "Sudoku : ailleurs");
+}
+
 TEST_F(Problemes, SaveDialogOnAnExistingFileAsksAndNoShowsTheDialogAgain) {
   Ecrire(dossier + "deja.sdq", "ancien");
   Saisir(0, 1);
@@ -330,27 +372,33 @@ TEST_F(Problemes, SavesOfASavedProblemAddSnapshotsUpToNine) {
   EXPECT_TRUE(ProblemeModifie);
 }
 
-TEST_F(Problemes, CorrectDeletesTheSnapshotsAndTheNextSaveRewritesTheProblem) {
+TEST_F(Problemes, CorrectOpensTheGivensAndTheSaveThatRewritesTheProblemDeletesItsSnapshots) {
   Ecrire(dossier + "c.sdq", Probleme({"5i", "", "6i"}, "Garde-moi\r\n\n"));
   for (const char* f : {"c_1.sdqi", "c_2.sdqi", "c_10.sdqi", "c_1.SDQI"}) Ecrire(dossier + f, "");
   Ouvrir(dossier + "c.sdq");
   Saisir(1, 7);
   Saisir(3, 1), Saisir(3, 2);
   tabCase[4]->SetIgnorer("9");
+  ProblemeModifie = false;
+  responder.shown.clear();
   Cliquer("MenuCorriger");
-  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"c.sdq", "c_1.SDQI", "c_10.sdqi"}));
+  EXPECT_TRUE(responder.shown.empty());
+  // Not yet: a correction never saved must cost nothing.
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"c.sdq", "c_1.SDQI", "c_1.sdqi", "c_10.sdqi", "c_2.sdqi"}));
+  EXPECT_EQ(form->CptSdqi().Caption(), "2");
   EXPECT_EQ(tabCase[0]->GetAfficher(), "5");
   EXPECT_FALSE(tabCase[0]->GetFixe());
   EXPECT_EQ(tabCase[1]->GetAfficher(), "");
   EXPECT_EQ(tabCase[3]->GetAfficher(), "");
   EXPECT_EQ(tabCase[4]->GetIgnorer(), "");
   EXPECT_TRUE(MenusProblemeInactifs(*form));
-  EXPECT_EQ(form->CptSdqi().Caption(), "0");
+  EXPECT_TRUE(CorrectionDemandee);
   EXPECT_FALSE(ProblemeModifie);
   EXPECT_EQ(nbADefaire, 0);
   EXPECT_EQ(ADefaire[0].TypDefaire, parametrage::DfrRien);
 
-  // A former given changed, a new digit placed: the next save makes givens of them.
+  // A former given changed, a new digit placed: the next save makes givens
+  // of them, and the snapshots, which no longer fit, go with that save.
   tabCase[2]->DelChar('6');
   Saisir(2, 8);
   Saisir(9, 3);
@@ -361,6 +409,7 @@ TEST_F(Problemes, CorrectDeletesTheSnapshotsAndTheNextSaveRewritesTheProblem) {
   lignes.resize(9);
   lignes.push_back("3i");
   EXPECT_EQ(Contenu(dossier + "c.sdq"), Probleme(lignes, "Garde-moi\r\n\n"));
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"c.sdq", "c_1.SDQI", "c_10.sdqi"}));
   EXPECT_TRUE(MenusProblemeActifs(*form));
   EXPECT_FALSE(CorrectionDemandee);
   EXPECT_EQ(form->CptSdqi().Caption(), "0");
@@ -370,9 +419,87 @@ TEST_F(Problemes, CorrectDeletesTheSnapshotsAndTheNextSaveRewritesTheProblem) {
   EXPECT_TRUE(platform::FileExists(dossier + "c_1.sdqi"));
 }
 
+TEST_F(Problemes, CorrectWithUnsavedChangesAsksTheSaveQuestionFirst) {
+  const std::string probleme = Probleme({"5i", "", "6i"});
+  const struct {
+    const char* nom;
+    int reponse;
+    bool corrige;
+    std::vector<std::string> fichiers;
+  } cas[] = {
+      {"Annuler", mrCancel, false, {"c.sdq", "c_1.sdqi", "c_2.sdqi"}},
+      {"Non", mrNo, true, {"c.sdq", "c_1.sdqi", "c_2.sdqi"}},
+      // The changes are kept as a snapshot before the correction starts.
+      {"Oui", mrYes, true, {"c.sdq", "c_1.sdqi", "c_2.sdqi", "c_3.sdqi"}},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    platform::DeleteFile(dossier + "c_3.sdqi");
+    Ecrire(dossier + "c.sdq", probleme);
+    for (const char* f : {"c_1.sdqi", "c_2.sdqi"}) Ecrire(dossier + f, "5i\n");
+    ProblemeModifie = false;
+    Ouvrir(dossier + "c.sdq");
+    Saisir(1, 7);
+    responder.shown.clear();
+    responder.answers = {c.reponse};
+    Cliquer("MenuCorriger");
+    const auto questions = DeType(ShownDialog::Confirmation);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].title, "Le problème a été modifié");
+    EXPECT_EQ(questions[0].text, "Voulez-vous enregistrer les modifications ?");
+    EXPECT_EQ(questions[0].buttons, (std::vector<std::string>{"Oui", "Non", "Annuler"}));
+    EXPECT_EQ(Fichiers(dossier), c.fichiers);
+    EXPECT_EQ(Contenu(dossier + "c.sdq"), probleme);
+    if (c.reponse == mrYes) {
+      EXPECT_EQ(Contenu(dossier + "c_3.sdqi"), Probleme({"5i", "7", "6i"}));
+    }
+    EXPECT_EQ(form->Caption(), "Sudoku : c");
+    EXPECT_EQ(NomFichierDeBase, dossier + "c.sdq");
+    EXPECT_EQ(CorrectionDemandee, c.corrige);
+    EXPECT_EQ(tabCase[0]->GetFixe(), !c.corrige);
+    EXPECT_EQ(tabCase[1]->GetAfficher(), c.corrige ? "" : "7");
+    EXPECT_EQ(ProblemeModifie, !c.corrige);
+    EXPECT_EQ(MenusProblemeActifs(*form), !c.corrige);
+  }
+
+  // A correction left unsaved costs nothing: the problem and its snapshots
+  // are still there when another grid takes its place.
+  Saisir(0, 4);
+  responder.answers = {mrNo};
+  Cliquer("MenuNouveau");
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"c.sdq", "c_1.sdqi", "c_2.sdqi", "c_3.sdqi"}));
+  EXPECT_EQ(Contenu(dossier + "c.sdq"), probleme);
+  EXPECT_FALSE(CorrectionDemandee);
+}
+
+TEST_F(Problemes, CorrectTwiceKeepsTheGivens) {
+  std::vector<std::string> lignes;
+  for (size_t n = 0; n < 81; ++n) lignes.push_back(Trente[n] == '.' ? "" : std::string(1, Trente[n]) + "i");
+  Ecrire(dossier + "t.sdq", Probleme(lignes));
+  Ouvrir(dossier + "t.sdq");
+  Cliquer("MenuCorriger");
+  ASSERT_FALSE(tabCase[0]->GetFixe()) << "the givens are open cells now";
+  Saisir(2, 4);
+  responder.shown.clear();
+  Cliquer("MenuCorriger");
+  EXPECT_TRUE(responder.shown.empty());
+  EXPECT_TRUE(CorrectionDemandee);
+  EXPECT_TRUE(ProblemeModifie);
+  std::string attendu = Trente;
+  attendu[2] = '4';
+  EXPECT_EQ(GridOf(), attendu);
+  for (const auto& c : tabCase) EXPECT_FALSE(c->GetFixe());
+
+  Cliquer("MenuEnregistrer");
+  lignes[2] = "4i";
+  EXPECT_EQ(Contenu(dossier + "t.sdq"), Probleme(lignes));
+  for (size_t n = 0; n < 81; ++n) EXPECT_EQ(tabCase[n]->GetFixe(), attendu[n] != '.') << n;
+}
+
 TEST_F(Problemes, AWriteThatFailsLeavesTheOldFileWhole) {
   const std::string ancien = Probleme({"5i", "", "6i"}, "Commentaire\r\n\n");
   Ecrire(dossier + "e.sdq", ancien);
+  Ecrire(dossier + "e_1.sdqi", "5i\n");
   Ouvrir(dossier + "e.sdq");
   Cliquer("MenuCorriger");
   Saisir(1, 4);
@@ -392,7 +519,8 @@ TEST_F(Problemes, AWriteThatFailsLeavesTheOldFileWhole) {
   EXPECT_NE(erreurs[0].text.find("Impossible d'écrire le fichier « " + dossier + "e.sdq »"), std::string::npos)
       << erreurs[0].text;
   EXPECT_EQ(Contenu(dossier + "e.sdq"), ancien);
-  EXPECT_EQ(Fichiers(dossier), std::vector<std::string>{"e.sdq"});  // no temporary file left
+  // No temporary file left, and the snapshot kept: the problem was not rewritten.
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"e.sdq", "e_1.sdqi"}));
   EXPECT_TRUE(CorrectionDemandee);
   EXPECT_FALSE(tabCase[0]->GetFixe());  // still under correction
   EXPECT_TRUE(ProblemeModifie);
@@ -400,6 +528,7 @@ TEST_F(Problemes, AWriteThatFailsLeavesTheOldFileWhole) {
 
   Cliquer("MenuEnregistrer");
   EXPECT_EQ(Contenu(dossier + "e.sdq"), Probleme({"5i", "4i", "6i"}, "Commentaire\r\n\n"));
+  EXPECT_EQ(Fichiers(dossier), std::vector<std::string>{"e.sdq"});
 }
 
 TEST_F(Problemes, CloseAnsweredOuiWaitsForASaveThatWritesAFile) {
@@ -663,14 +792,241 @@ TEST_F(Problemes, SaveAsWhoseCopyFailsKeepsTheOldFilesAndSaysSo) {
   const auto erreurs = DeType(ShownDialog::Error);
   ASSERT_EQ(erreurs.size(), 1u);
   EXPECT_NE(erreurs[0].text.find(home.Path() + "/absent/b.sdq"), std::string::npos) << erreurs[0].text;
-  // Without the problem file's copy nothing more is tried.
-  EXPECT_EQ(erreurs[0].text.find("b_1.sdqi"), std::string::npos) << erreurs[0].text;
+  EXPECT_NE(erreurs[0].text.find("Rien n'a été copié ni supprimé"), std::string::npos) << erreurs[0].text;
   EXPECT_TRUE(platform::FileExists(dossier + "a.sdq"));
   EXPECT_TRUE(platform::FileExists(dossier + "a_1.sdqi"));
   // Without its file under the new name, the problem is still the old one.
   EXPECT_EQ(NomFichierDeBase, dossier + "a.sdq");
   EXPECT_EQ(NomProbleme, "a");
   EXPECT_EQ(form->Caption(), "Sudoku : a");
+}
+
+// Every regular file under these folders, hidden ones included, by path
+// relative to `racine`, with its content.
+std::map<std::string, std::string> Etat(const std::string& racine, const std::vector<std::string>& dossiers) {
+  std::map<std::string, std::string> etat;
+  for (const std::string& d : dossiers)
+    for (const auto& e : platform::FindFiles(racine + d, "*"))
+      if (!e.Directory) etat[d + e.Name] = Contenu(racine + d + e.Name);
+  return etat;
+}
+
+// A small file system of our own, unmounted when the case ends.
+class PetitDisque {
+public:
+  PetitDisque(const std::string& point, const char* taille) : point_(point) {
+    platform::ForceDirectories(point);
+    monte_ = mount("carrelune-test", point.c_str(), "tmpfs", 0, taille) == 0;
+  }
+  ~PetitDisque() {
+    if (monte_) umount2(point_.c_str(), MNT_DETACH);
+  }
+  bool Monte() const { return monte_; }
+
+private:
+  std::string point_;
+  bool monte_ = false;
+};
+
+TEST_F(Problemes, SaveAsLosesNothingWhateverTheTarget) {
+  const std::string racine = home.Path() + "/";
+  const std::string x = Probleme({"5i"}, "Commentaire\r\n\n");
+  // The problem x with three snapshots, and another problem y beside it.
+  const std::map<std::string, std::string> depart = {
+      {"p/x.sdq", x}, {"p/x_1.sdqi", "x1\n"}, {"p/x_2.sdqi", "x2\n"}, {"p/x_3.sdqi", "x3\n"},
+      {"p/y.sdq", Probleme({"7i"})}, {"p/y_1.sdqi", "y1\n"},
+      // A problem q that a copy may overwrite, with more snapshots than x.
+      {"q/q.sdq", Probleme({"9i"})}, {"q/q_1.sdqi", "q1\n"}, {"q/q_2.sdqi", "q2\n"}, {"q/q_3.sdqi", "q3\n"},
+      {"q/q_4.sdqi", "q4\n"}};
+  // x copied over q, the old x deleted.
+  std::map<std::string, std::string> copie = depart;
+  for (const char* f : {"p/x.sdq", "p/x_1.sdqi", "p/x_2.sdqi", "p/x_3.sdqi", "q/q_4.sdqi"}) copie.erase(f);
+  copie["q/q.sdq"] = x, copie["q/q_1.sdqi"] = "x1\n", copie["q/q_2.sdqi"] = "x2\n", copie["q/q_3.sdqi"] = "x3\n";
+
+  struct Cas {
+    const char* nom;
+    std::deque<int> reponses;  // delete the old one?, then overwrite?
+    std::string cible;
+    bool disquePlein;            // the target folder can hold two files only
+    int echecA;                  // the copy that fails (from 0), or -1
+    std::map<std::string, std::string> apres;
+    const char* titre;
+    const char* message;  // part of the one box shown, or nullptr for none
+  };
+  const Cas cas[] = {
+      {"own snapshot, Oui", {mrYes, mrYes}, "p/x_2.sdqi", false, -1, depart, "Sudoku : x", "est le nom d'un cliché"},
+      {"own snapshot, Non", {mrNo, mrYes}, "p/x_1.sdqi", false, -1, depart, "Sudoku : x", "est le nom d'un cliché"},
+      {"snapshot of another problem", {mrYes, mrYes}, "p/y_1.sdqi", false, -1, depart, "Sudoku : x",
+       "est le nom d'un cliché"},
+      {"own problem file under another path", {mrYes, mrYes}, "lien/x.sdq", false, -1, depart, "Sudoku : x",
+       nullptr},
+      {"own problem file under another name", {mrYes, mrYes}, "p/x-bis.sdq", false, -1, depart, "Sudoku : x",
+       nullptr},
+      {"own snapshots under the same name", {mrYes}, "p/x.txt", false, -1, depart, "Sudoku : x",
+       "sa copie écraserait"},
+      {"a folder that fills up after two copies", {mrYes}, "plein/z.sdq", true, -1, depart, "Sudoku : x",
+       "Rien n'a été copié ni supprimé"},
+      {"a copy that fails after two, over another problem", {mrYes, mrYes}, "q/q.sdq", false, 2, depart,
+       "Sudoku : x", "Rien n'a été copié ni supprimé"},
+      {"killed between copies", {mrYes, mrYes}, "q/q.sdq", false, -1, copie, "Sudoku : q", nullptr},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    for (const char* d : {"p/", "q/", "plein/"}) platform::ForceDirectories(racine + d);
+    for (const auto& [f, contenu] : depart) Ecrire(racine + f, contenu);
+    ASSERT_EQ(symlink((racine + "p").c_str(), (racine + "lien").c_str()), 0);
+    ASSERT_EQ(link((racine + "p/x.sdq").c_str(), (racine + "p/x-bis.sdq").c_str()), 0);
+    std::map<std::string, std::string> apres = c.apres;
+    apres["p/x-bis.sdq"] = x;  // a second name of x's file, which keeps it when x goes
+    PetitDisque disque(racine + "plein", c.disquePlein ? "size=8k" : "size=1m");
+    ASSERT_TRUE(disque.Monte()) << "mounting a tmpfs needs root, as the CI runs";
+    ProblemeModifie = false;
+    Ouvrir(racine + "p/x.sdq");
+
+    // At each copy, the disk as a kill then would leave it: nothing under
+    // the new name is visible, only hidden files of the copy's own names.
+    int numero = 0;
+    AvantCopieEnregSous = [&](const std::string& vers) {
+      const int k = numero++;
+      for (const auto& [f, contenu] : Etat(racine, {"q/", "plein/"}))
+        if (depart.count(f) == 0) {
+          const std::string nom = platform::ExtractFileName(f);
+          EXPECT_TRUE(nom[0] == '.' && (nom.rfind(".q.sdq.", 0) == 0 || nom.rfind(".q_", 0) == 0 ||
+                                        nom.rfind(".z.sdq.", 0) == 0 || nom.rfind(".z_", 0) == 0))
+              << "visible before every copy is complete: " << f;
+        } else {
+          EXPECT_EQ(contenu, depart.at(f)) << "changed before every copy is complete: " << f;
+        }
+      if (k == c.echecA) throw platform::EInOutError("Impossible d'écrire le fichier « " + vers + " » : essai");
+    };
+    responder.shown.clear();
+    responder.answers = c.reponses;
+    responder.files = {racine + c.cible};
+    Cliquer("MenuEnregSous");
+    AvantCopieEnregSous = nullptr;
+
+    EXPECT_EQ(Etat(racine, {"p/", "q/", "plein/"}), apres);
+    EXPECT_EQ(form->Caption(), c.titre);
+    EXPECT_EQ(NomProbleme, std::string(c.titre).substr(9));
+    EXPECT_EQ(form->CptSdqi().Caption(), "3");
+    std::vector<std::string> boites;
+    for (const auto& s : responder.shown)
+      if (s.kind == ShownDialog::Message || s.kind == ShownDialog::Error) boites.push_back(s.text);
+    if (c.message) {
+      EXPECT_EQ(boites.size(), 1u);
+      if (!boites.empty()) {
+        EXPECT_NE(boites[0].find(c.message), std::string::npos) << boites[0];
+        // The disk's own reason is told.
+        if (c.disquePlein) {
+          EXPECT_NE(boites[0].find(g_strerror(ENOSPC)), std::string::npos) << boites[0];
+        }
+      }
+    } else {
+      EXPECT_TRUE(boites.empty()) << boites[0];
+    }
+    // Each copy was looked at before it was written, and the last put in place.
+    if (apres == copie) {
+      EXPECT_EQ(numero, 4);
+    }
+    // The problem's own next save still goes to its files.
+    Saisir(1, 4);
+    Cliquer("MenuEnregistrer");
+    EXPECT_TRUE(platform::FileExists(platform::ExtractFilePath(NomFichierDeBase) + NomProbleme + "_4.sdqi"));
+
+    ASSERT_TRUE(platform::DeleteFile(racine + "lien"));
+    for (const char* d : {"p/", "q/", "plein/"})
+      for (const auto& e : platform::FindFiles(racine + d, "*")) platform::DeleteFile(racine + d + e.Name);
+  }
+}
+
+TEST_F(Problemes, SaveAsWhoseCopyCannotBePutInPlaceTakesItBackAndSaysWhatIsLost) {
+  const std::string p = home.Path() + "/p/", q = home.Path() + "/q/";
+  Ecrire(p + "x.sdq", Probleme({"5i"}));
+  for (const char* f : {"x_1.sdqi", "x_2.sdqi", "x_3.sdqi"}) Ecrire(p + f, "x\n");
+  Ecrire(q + "q.sdq", Probleme({"9i"}));
+  for (const char* f : {"q_1.sdqi", "q_2.sdqi", "q_3.sdqi", "q_4.sdqi"}) Ecrire(q + f, "q\n");
+  Ouvrir(p + "x.sdq");
+  // Once every copy is written, the hidden file of the second one is lost
+  // (a disk error, another program): the first is put in place, not the second.
+  std::vector<std::string> ordre;
+  AvantCopieEnregSous = [&](const std::string& vers) {
+    ordre.push_back(vers);
+    if (ordre.size() < 4) return;
+    for (const std::string& n : Fichiers(q))
+      if (n.rfind("." + platform::ExtractFileName(ordre[1]) + ".", 0) == 0) platform::DeleteFile(q + n);
+  };
+  responder.shown.clear();
+  responder.answers = {mrYes, mrYes};
+  responder.files = {q + "q.sdq"};
+  Cliquer("MenuEnregSous");
+  AvantCopieEnregSous = nullptr;
+  ASSERT_EQ(ordre.size(), 4u);
+  EXPECT_EQ(ordre[3], q + "q.sdq");  // the problem file last
+
+  // The old problem is whole; of q, the snapshot replaced by the first copy
+  // and the one beyond the copies are gone, and the box names them.
+  EXPECT_EQ(Fichiers(p), (std::vector<std::string>{"x.sdq", "x_1.sdqi", "x_2.sdqi", "x_3.sdqi"}));
+  std::vector<std::string> resteQ = {"q.sdq", "q_1.sdqi", "q_2.sdqi", "q_3.sdqi"};
+  resteQ.erase(std::find(resteQ.begin(), resteQ.end(), platform::ExtractFileName(ordre[0])));
+  EXPECT_EQ(Fichiers(q), resteQ);
+  EXPECT_EQ(Contenu(q + "q.sdq"), Probleme({"9i"}));
+  const auto erreurs = DeType(ShownDialog::Error);
+  ASSERT_EQ(erreurs.size(), 1u);
+  const std::string& texte = erreurs[0].text;
+  EXPECT_NE(texte.find("Impossible d'écrire le fichier « " + ordre[1] + " »"), std::string::npos) << texte;
+  EXPECT_NE(texte.find("Le problème reste « x »"), std::string::npos) << texte;
+  EXPECT_NE(texte.find("sont perdus :"), std::string::npos) << texte;
+  EXPECT_NE(texte.find("\n" + ordre[0]), std::string::npos) << texte;
+  EXPECT_NE(texte.find("\n" + q + "q_4.sdqi"), std::string::npos) << texte;
+  EXPECT_EQ(form->Caption(), "Sudoku : x");
+  EXPECT_EQ(NomFichierDeBase, p + "x.sdq");
+}
+
+TEST_F(Problemes, TheLongestNamesAreSavedSnapshottedAndCorrected) {
+  // 252 bytes: the snapshot's name has the 255 the folder allows. 255 bytes:
+  // no snapshot name of it can exist, and the box says so.
+  for (const size_t longueur : {size_t(252), size_t(255)}) {
+    SCOPED_TRACE(longueur);
+    std::string nom;
+    while (nom.size() + 2 <= longueur - 4) nom += "\xC3\xA9";  // é: names are not cut inside a character
+    nom += std::string(longueur - 4 - nom.size(), 'x');
+    const std::string probleme = dossier + nom + ".sdq";
+    ASSERT_EQ(platform::ExtractFileName(probleme).size(), longueur);
+    ProblemeModifie = false;
+    Cliquer("MenuNouveau");
+    Saisir(0, 5);
+    responder.shown.clear();
+    responder.files = {probleme};
+    Cliquer("MenuEnregistrer");
+    EXPECT_EQ(Contenu(probleme), Probleme({"5i"}));
+    EXPECT_EQ(form->Caption(), "Sudoku : " + nom);
+
+    Saisir(1, 6);
+    Cliquer("MenuEnregistrer");
+    if (longueur == 252) {
+      EXPECT_EQ(Contenu(dossier + nom + "_1.sdqi"), Probleme({"5i", "6"}));
+      EXPECT_EQ(form->CptSdqi().Caption(), "1");
+      EXPECT_FALSE(ProblemeModifie);
+    } else {
+      const auto erreurs = DeType(ShownDialog::Error);
+      ASSERT_EQ(erreurs.size(), 1u);
+      EXPECT_NE(erreurs[0].text.find(nom + "_1.sdqi » : " + g_strerror(ENAMETOOLONG)), std::string::npos)
+          << erreurs[0].text;
+      EXPECT_EQ(form->CptSdqi().Caption(), "0");
+      EXPECT_TRUE(ProblemeModifie);
+      // The 6 that could not be saved: Correct asks first, and it is dropped.
+      responder.answers = {mrNo};
+    }
+
+    Cliquer("MenuCorriger");
+    Saisir(1, 7);
+    Cliquer("MenuEnregistrer");
+    EXPECT_EQ(Contenu(probleme), Probleme({"5i", "7i"}));
+    EXPECT_FALSE(CorrectionDemandee);
+    // Nothing is left beside it: no snapshot after the correction, no temporary.
+    EXPECT_EQ(Fichiers(dossier), std::vector<std::string>{nom + ".sdq"});
+    platform::DeleteFile(probleme);
+  }
 }
 
 TEST_F(Problemes, CommentGoesIntoTheSavedFileUnderTheCellsOnDisk) {
@@ -712,4 +1068,33 @@ TEST(TextesProbleme, SupprEspacesAndExtractNomProbleme) {
   const std::pair<const char*, const char*> noms[] = {
       {"/home/u/grille12.sdq", "grille12"}, {"/x/a.b.sdq", "a.b"}, {"/x.d/sans", "sans"}, {"grille.sdqi", "grille"}};
   for (const auto& [chemin, attendu] : noms) EXPECT_EQ(TForm1::ExtractNomProbleme(chemin), attendu) << chemin;
+}
+
+TEST_F(Problemes, ASnapshotTheCorrectionCannotDeleteIsReported) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the snapshot another owner";
+  Ecrire(dossier + "s.sdq", Probleme({"5i"}));
+  Ecrire(dossier + "s_1.sdqi", "5i\n");
+  Ouvrir(dossier + "s.sdq");
+  // A shared folder: anyone may add files, only their owner may remove them.
+  for (std::string d = dossier; d.size() > home.Path().size(); d = platform::ExtractFilePath(d.substr(0, d.size() - 1)))
+    ASSERT_EQ(chmod(d.c_str(), 0777), 0) << d;
+  ASSERT_EQ(chmod(home.Path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(dossier.c_str(), 01777), 0);
+  ASSERT_EQ(chown((dossier + "s.sdq").c_str(), CommeUtilisateur::kNobody, CommeUtilisateur::kNobody), 0);
+  responder.shown.clear();
+  {
+    CommeUtilisateur nobody;
+    Cliquer("MenuCorriger");
+    Saisir(1, 6);
+    Cliquer("MenuEnregistrer");
+  }
+  EXPECT_EQ(Contenu(dossier + "s.sdq"), Probleme({"5i", "6i"}));
+  EXPECT_FALSE(CorrectionDemandee);
+  std::vector<std::string> erreurs;
+  for (const auto& e : DeType(ShownDialog::Error))
+    if (e.text.find("instantanés") != std::string::npos) erreurs.push_back(e.text);
+  ASSERT_EQ(erreurs.size(), 1u);
+  EXPECT_EQ(erreurs[0], "Ces instantanés ne correspondent plus au problème corrigé et n'ont pas pu être supprimés :\n" +
+                            dossier + "s_1.sdqi");
+  EXPECT_EQ(form->CptSdqi().Caption(), "1");
 }

@@ -165,7 +165,9 @@ TEST_F(Telecharger, EachSiteOfTheTableGivesItsGridSavedAsANewProblem) {
     const auto ouvrir = DeType(ShownDialog::OpenFile);
     ASSERT_EQ(ouvrir.size(), 1u);
     EXPECT_EQ(ouvrir[0].title, "Ouvrir le fichier code source de la page");
-    EXPECT_EQ(ouvrir[0].filter, "Fichiers texte|*.txt");
+    EXPECT_EQ(ouvrir[0].filter, "Fichiers texte|*.txt|Pages web|*.htm;*.html");
+    // Nothing had set the dialog's folder: it opens on the documents.
+    EXPECT_EQ(ouvrir[0].initialDir, DossierDocuments);
     EXPECT_EQ(Contenu(transfert), Fixture(c.page) + "\n");
     const auto enregistrer = DeType(ShownDialog::SaveFile);
     ASSERT_EQ(enregistrer.size(), 1u);
@@ -217,6 +219,11 @@ TEST_F(Telecharger, AFailureEndsTheCommandWithItsMessageAndLeavesTheGridAsItWas)
   const std::string horsTable = home.Path() + "/pages/autre.txt";
   Ecrire(horsTable, "<html><title>Sudoku du jour</title></html>");
   const std::string inconnue = "Page inconnue --> pas de scanner pour ce site";
+  // Named by a site table, none of these is a library; the FIFO, opened,
+  // would block the program for good.
+  const std::string tube = home.Path() + "/tube.so";
+  ASSERT_EQ(mkfifo(tube.c_str(), 0644), 0);
+  const std::string dossierLib = home.Path() + "/pages";
   const struct {
     const char* nom;
     std::string table;  // "-" : no site table
@@ -227,7 +234,10 @@ TEST_F(Telecharger, AFailureEndsTheCommandWithItsMessageAndLeavesTheGridAsItWas)
       {"page file missing", SitesReels(), {absente}, {absente + " : Fichier non trouvé"}},
       {"no signature in the page", SitesReels(), {horsTable}, {inconnue}},
       {"page of zero bytes", SitesReels(), {vide}, {inconnue}},
-      {"site table missing", "-", {Fixture("esudoku.html")}, {"File not found", inconnue}},
+      {"site table missing, here and installed",
+       "-",
+       {Fixture("esudoku.html")},
+       {home.Path() + "/share/carrelune/carrelune.ini : Fichier non trouvé", inconnue}},
       {"site table malformed", Site("- e-sudoku</title>", "e-sudoku", LIRENOT_MODULE) + "url=x\n",
        {Fixture("lesudokulobs.html")}, {"Unknown Field name", inconnue}},
       {"matching record without library", Site("- e-sudoku</title>", "e-sudoku", ""),
@@ -236,6 +246,12 @@ TEST_F(Telecharger, AFailureEndsTheCommandWithItsMessageAndLeavesTheGridAsItWas)
        {Fixture("esudoku.html")}, {"/nulle/part/liblirenot.so : Fichier Library non trouvée"}},
       {"library name with a control byte", Site("- e-sudoku</title>", "e-sudoku", "/nulle/pa\x01rt.so"),
        {Fixture("esudoku.html")}, {"/nulle/pa\\x01rt.so : Fichier Library non trouvée"}},
+      {"library that is a FIFO", Site("- e-sudoku</title>", "e-sudoku", tube),
+       {Fixture("esudoku.html")}, {tube + " : Fichier Library non trouvée"}},
+      {"library that is a folder", Site("- e-sudoku</title>", "e-sudoku", dossierLib),
+       {Fixture("esudoku.html")}, {dossierLib + " : Fichier Library non trouvée"}},
+      {"library that is a device", Site("- e-sudoku</title>", "e-sudoku", "/dev/zero"),
+       {Fixture("esudoku.html")}, {"/dev/zero : Fichier Library non trouvée"}},
       {"library without gridLoading", Site("- e-sudoku</title>", "e-sudoku", SANS_GRILLE_MODULE),
        {Fixture("esudoku.html")}, {"gridLoading non trouvée dans le fichier Library"}},
       // A bare name is looked for where the system's loader looks.
@@ -484,7 +500,7 @@ TEST_F(Telecharger, EveryCellOfTheReplyIsTakenAsItStands) {
       {"only cell 80", Reponse(seul80, "fin"), std::string(80, '.') + "9", "fin", 0},
       {"a cell that is no digit", Reponse(lettre, "x"), "53.x7...." , "x", 2},
       {"blanks, tabs and a folder in the name", Reponse(kGrille, "Ma grille\tdu 3/4 ../x"), "53..7....",
-       "Magrilledu3-4..-x", 2},
+       "Magrilledu3-4---x", 2},
       {"control characters in the name", Reponse(kGrille, "a\x01" "b\x7f" "c\x1f" "d"), "53..7....", "a-b-c-d", 2},
       {"every cell a given", Reponse(plein, "plein"), std::string(81, '5'), "plein", 0},
       // The reply fills the buffer to its last character with no NUL.
@@ -511,6 +527,66 @@ TEST_F(Telecharger, EveryCellOfTheReplyIsTakenAsItStands) {
   }
 }
 
+// What the save dialog proposes is what is written: a problem file, with
+// nothing hidden in its name.
+TEST_F(Telecharger, TheProposedNameHidesNothingAndTheFileIsAProblemFile) {
+  const struct {
+    const char* nom;
+    std::string depuisLaPage, propose;
+  } cas[] = {
+      {"a dot", "e-sudoku-112.5", "e-sudoku-112-5"},
+      {"a folder", "du 3/4", "du3-4"},
+      {"right-to-left override", "grille\xE2\x80\xAEqds.sdq", "grille-qds-sdq"},
+      {"byte order mark", "\xEF\xBB\xBFgrille", "-grille"},
+      {"zero width space", "a\xE2\x80\x8B" "b", "a-b"},
+      {"accents stay", "Grille d\xC3\xA9""butant", "Grilled\xC3\xA9""butant"},
+      // A page in Latin-1: its soft hyphen is invisible too, its letters stay.
+      {"latin-1", "caf\xE9\xAD" "x", "caf\xE9-x"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    Table(Site("- e-sudoku</title>", Reponse(kGrille, c.depuisLaPage), ECHO_MODULE));
+    ProblemeModifie = false;
+    responder.shown.clear();
+    // The user takes the name proposed.
+    responder.files = {Fixture("esudoku.html"), dossier + c.propose};
+    Lancer();
+    const auto enregistrer = DeType(ShownDialog::SaveFile);
+    ASSERT_EQ(enregistrer.size(), 1u);
+    EXPECT_EQ(enregistrer[0].fileName, c.propose);
+    EXPECT_EQ(Contenu(dossier + c.propose + ".sdq"), FichierDeGivens(kGrille));
+    EXPECT_EQ(NomFichierDeBase, dossier + c.propose + ".sdq");
+    EXPECT_EQ(NomProbleme, c.propose);
+    EXPECT_EQ(form->Caption(), "Sudoku : " + c.propose);
+    EXPECT_EQ(MRU[0], dossier + c.propose + ".sdq");
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(Telecharger, TheDocumentsFolderIsMadeForTheTransferFileOrTheCommandSaysItCannot) {
+  const std::string documents = home.Path() + "/Documents/";
+  ASSERT_EQ(system(("rm -r '" + documents + "'").c_str()), 0);
+  ProblemeModifie = false;
+  responder.files = {Fixture("esudoku.html"), dossier + "neuf.sdq"};
+  Lancer();
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+  EXPECT_EQ(Contenu(transfert), Fixture("esudoku.html") + "\n");
+  EXPECT_EQ(Contenu(dossier + "neuf.sdq"), FichierDeGivens(kGrille));
+
+  ProblemeAncien();
+  ASSERT_EQ(system(("rm -r '" + documents + "'").c_str()), 0);
+  Ecrire(home.Path() + "/Documents", "pas un dossier");
+  responder.answers = {mrNo};
+  responder.files = {Fixture("esudoku.html"), dossier + "jamais.sdq"};
+  Lancer();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find("Impossible de créer le dossier « " + documents + " »"), std::string::npos)
+      << Messages()[0];
+  EXPECT_TRUE(DeType(ShownDialog::OpenFile).empty());
+  EXPECT_EQ(GridOf(), std::string(kAvant));
+  EXPECT_EQ(NomFichierDeBase, dossier + "ancien.sdq");
+}
+
 TEST_F(Telecharger, AnEmptyReplyOrAllEmptyCellsIsRefused) {
   for (const std::string& reponse : {std::string(), Reponse(std::string(81, '0'), "nom")}) {
     SCOPED_TRACE(reponse);
@@ -534,6 +610,33 @@ TEST_F(Telecharger, TheFirstRecordWhoseSignatureOccursWins) {
   EXPECT_EQ(GridOf(), std::string(81, '2'));
   // The reading stopped at the match: the bad line after it was never read.
   EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
+TEST_F(Telecharger, TheUsersSiteTableComesFirstElseTheOneInstalledWithTheProgram) {
+  // Installed beside the program's folder, as an install lays it out.
+  home.WriteFile("share/carrelune/carrelune.ini", Site("e-sudoku", Reponse(std::string(81, '3'), "i"), ECHO_MODULE));
+  Table(Site("e-sudoku", Reponse(std::string(81, '2'), "u"), ECHO_MODULE));
+  responder.files = {Fixture("esudoku.html"), dossier + "u.sdq"};
+  Lancer();
+  EXPECT_EQ(GridOf(), std::string(81, '2'));
+  platform::DeleteFile(home.Path() + "/.carrelune/carrelune.ini");
+  responder.files = {Fixture("esudoku.html"), dossier + "i.sdq"};
+  Lancer();
+  EXPECT_EQ(GridOf(), std::string(81, '3'));
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
+TEST_F(Telecharger, AnEarlierOpenLeavesItsFolderToThePagesDialog) {
+  Ecrire(dossier + "ancien.sdq", FichierDeGivens(std::string(80, '0') + "8"));
+  responder.files = {dossier + "ancien.sdq"};
+  form->Menu("MenuOuvrir").Click();
+  Pump(5);
+  responder.files = {};
+  Lancer();
+  const auto ouvrir = DeType(ShownDialog::OpenFile);
+  ASSERT_EQ(ouvrir.size(), 2u);
+  EXPECT_NE(ouvrir[0].initialDir, DossierDocuments);
+  EXPECT_EQ(ouvrir[1].initialDir, ouvrir[0].initialDir);
 }
 
 TEST_F(Telecharger, TheSpecialBrowserHandsThePageOverThroughTheTransferFile) {
