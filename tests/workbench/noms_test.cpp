@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/noms.h"
 #include "tests/workbench/harness.h"
+#include "workbench/parametrage.h"
 #include "workbench/tableau.h"
 
 using namespace harness;
@@ -84,6 +85,7 @@ TEST_F(Noms, CaptionRecentFilesAndStoreShowTheNameAndKeepThePath) {
 
     // The recent entry opens the file.
     LoadGivens(std::string(81, '.'));
+    parametrage::ProblemeModifie = false;  // nothing to ask about first
     form->MenuMRU0Click();
     EXPECT_EQ(tabCase[0]->GetAfficher(), "5");
     EXPECT_EQ(form->Caption(), "Sudoku : " + n.affiche);
