@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/noms.h"
+
 namespace platform {
 
 void SetSource(cairo_t* cr, TColor c) {
@@ -61,16 +63,10 @@ PangoFontDescription* Description(const TFont& f) {
 PangoLayout* MakeLayout(PangoContext* ctx, const TFont& f, const std::string& text) {
   PangoLayout* layout = pango_layout_new(ctx);
   pango_layout_set_font_description(layout, Description(f));
-  if (g_utf8_validate(text.data(), gssize(text.size()), nullptr)) {
-    pango_layout_set_text(layout, text.data(), int(text.size()));
-  } else {
-    // Pango draws nothing of a text that is not UTF-8, as a problem named
-    // after a file of another encoding is: read as Latin-1, which every
-    // byte is, as the program's other texts are.
-    gchar* u = g_convert(text.data(), gssize(text.size()), "UTF-8", "ISO-8859-1", nullptr, nullptr, nullptr);
-    pango_layout_set_text(layout, u ? u : "", -1);
-    g_free(u);
-  }
+  // Pango draws nothing of a text that is not UTF-8, as the name of a
+  // problem saved under another encoding may be.
+  const std::string affiche = NomAffiche(text);
+  pango_layout_set_text(layout, affiche.data(), int(affiche.size()));
   return layout;
 }
 

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/dialogs.h"
+#include "platform/noms.h"
 
 namespace platform {
 
@@ -94,7 +95,7 @@ std::string TMenuItem::Caption() const {
 }
 void TMenuItem::SetCaption(const std::string& text) {
   gtk_menu_item_set_use_underline(GTK_MENU_ITEM(w_), FALSE);
-  gtk_menu_item_set_label(GTK_MENU_ITEM(w_), text.c_str());
+  gtk_menu_item_set_label(GTK_MENU_ITEM(w_), NomAffiche(text).c_str());
 }
 void TMenuItem::Click() { gtk_menu_item_activate(GTK_MENU_ITEM(w_)); }
 

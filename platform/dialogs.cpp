@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/noms.h"
 #include "platform/strtoint.h"
 
 namespace platform {
@@ -34,7 +35,9 @@ int RunBox(const std::string& title, const std::string& text, GtkMessageType typ
 void SetDialogResponder(TDialogResponder* responder) { g_responder = responder; }
 TDialogResponder* GetDialogResponder() { return g_responder; }
 
-void ShowMessage(const std::string& text) {
+void ShowMessage(const std::string& brut) {
+  // A box may quote a file name in any encoding.
+  const std::string text = NomAffiche(brut);
   if (g_responder) {
     ShownDialog shown;
     shown.kind = ShownDialog::Message;
@@ -48,7 +51,8 @@ void ShowMessage(const std::string& text) {
   RunBox(ApplicationTitle(), text, GTK_MESSAGE_INFO, {{"OK", mrOk}}, mrOk);
 }
 
-void ShowException(const std::string& text) {
+void ShowException(const std::string& brut) {
+  const std::string text = NomAffiche(brut);
   if (g_responder) {
     ShownDialog shown;
     shown.kind = ShownDialog::Error;
@@ -66,8 +70,9 @@ namespace {
 
 // A question box with the given buttons, through the responder when one is
 // installed; closing it gives closeResult.
-int Demander(const std::string& title, const std::string& text, TMsgDlgType type,
+int Demander(const std::string& title, const std::string& brut, TMsgDlgType type,
              const std::vector<std::pair<std::string, int>>& list, int closeResult) {
+  const std::string text = NomAffiche(brut);
   if (g_responder) {
     ShownDialog shown;
     shown.kind = ShownDialog::Confirmation;
@@ -151,16 +156,6 @@ std::string AvecExtension(const std::string& name, const std::string& defaultExt
   return name + ext;
 }
 
-// The chooser shows UTF-8 only: a proposed name taken from a page saved in
-// another encoding is shown as Latin-1, which every byte is.
-std::string NomAffichable(const std::string& nom) {
-  if (g_utf8_validate(nom.data(), gssize(nom.size()), nullptr)) return nom;
-  gchar* utf8 = g_convert(nom.data(), gssize(nom.size()), "UTF-8", "ISO-8859-1", nullptr, nullptr, nullptr);
-  std::string r = utf8 ? utf8 : "";
-  g_free(utf8);
-  return r;
-}
-
 std::string ChoisirFichier(const TFileDialog& d, bool save, bool& ok) {
   const char* title = !d.Title.empty() ? d.Title.c_str() : save ? "Enregistrer" : "Ouvrir";
   GtkWidget* dlg = gtk_file_chooser_dialog_new(
@@ -179,7 +174,7 @@ std::string ChoisirFichier(const TFileDialog& d, bool save, bool& ok) {
   if (!d.InitialDir.empty()) gtk_file_chooser_set_current_folder(fc, d.InitialDir.c_str());
   if (!d.FileName.empty()) {
     if (d.FileName.find('/') != std::string::npos) gtk_file_chooser_set_filename(fc, d.FileName.c_str());
-    else if (save) gtk_file_chooser_set_current_name(fc, NomAffichable(d.FileName).c_str());
+    else if (save) gtk_file_chooser_set_current_name(fc, NomAffiche(d.FileName).c_str());
   }
   std::string chosen;
   ok = gtk_dialog_run(GTK_DIALOG(dlg)) == GTK_RESPONSE_ACCEPT;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/keys.h"
+#include "platform/noms.h"
 
 namespace platform {
 
@@ -182,7 +183,9 @@ std::string TForm::Caption() const {
   const char* t = gtk_window_get_title(GTK_WINDOW(window_));
   return t ? t : "";
 }
-void TForm::SetCaption(const std::string& text) { gtk_window_set_title(GTK_WINDOW(window_), text.c_str()); }
+void TForm::SetCaption(const std::string& text) {
+  gtk_window_set_title(GTK_WINDOW(window_), NomAffiche(text).c_str());
+}
 
 int TForm::Width() const {
   gint w = -1, h = -1;

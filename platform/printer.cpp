@@ -7,9 +7,17 @@
 #include <dlfcn.h>
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/dialogs.h"
@@ -25,6 +33,11 @@ struct Cups {
   decltype(&httpClose) Close = nullptr;
   decltype(&httpSetTimeout) SetTimeout = nullptr;
   decltype(&httpError) Error = nullptr;
+  decltype(&httpGetFd) GetFd = nullptr;
+  decltype(&httpSeparateURI) SeparateURI = nullptr;
+  decltype(&cupsGetResponse) GetResponse = nullptr;
+  decltype(&ippGetStatusCode) GetStatusCode = nullptr;
+  decltype(&ippDelete) Delete = nullptr;
   decltype(&cupsServer) Server = nullptr;
   decltype(&ippPort) Port = nullptr;
   decltype(&cupsEncryption) Encryption = nullptr;
@@ -43,7 +56,6 @@ struct Cups {
   decltype(&cupsCreateDestJob) CreateDestJob = nullptr;
   decltype(&cupsStartDestDocument) StartDestDocument = nullptr;
   decltype(&cupsWriteRequestData) WriteRequestData = nullptr;
-  decltype(&cupsFinishDestDocument) FinishDestDocument = nullptr;
   decltype(&cupsCancelDestJob) CancelDestJob = nullptr;
   decltype(&cupsLastError) LastErrorCode = nullptr;
   decltype(&cupsLastErrorString) LastErrorString = nullptr;
@@ -77,6 +89,11 @@ const Cups& Lib() {
     Resolve(lib, c.Close, "httpClose");
     Resolve(lib, c.SetTimeout, "httpSetTimeout");
     Resolve(lib, c.Error, "httpError");
+    Resolve(lib, c.GetFd, "httpGetFd");
+    Resolve(lib, c.SeparateURI, "httpSeparateURI");
+    Resolve(lib, c.GetResponse, "cupsGetResponse");
+    Resolve(lib, c.GetStatusCode, "ippGetStatusCode");
+    Resolve(lib, c.Delete, "ippDelete");
     Resolve(lib, c.Server, "cupsServer");
     Resolve(lib, c.Port, "ippPort");
     Resolve(lib, c.Encryption, "cupsEncryption");
@@ -95,7 +112,6 @@ const Cups& Lib() {
     Resolve(lib, c.CreateDestJob, "cupsCreateDestJob");
     Resolve(lib, c.StartDestDocument, "cupsStartDestDocument");
     Resolve(lib, c.WriteRequestData, "cupsWriteRequestData");
-    Resolve(lib, c.FinishDestDocument, "cupsFinishDestDocument");
     Resolve(lib, c.CancelDestJob, "cupsCancelDestJob");
     Resolve(lib, c.LastErrorCode, "cupsLastError");
     Resolve(lib, c.LastErrorString, "cupsLastErrorString");
@@ -108,52 +124,187 @@ const Cups& Lib() {
   return cups;
 }
 
-// How long the print server has to accept the connection, and then to start
-// each answer. A server that never answers would otherwise hold the program
-// for minutes, since every command waits for it on the user's thread.
-constexpr int kDelaiSecondes = 3;
+// What a print command may wait for the print server, all its exchanges
+// together (queue list, paper, job): every command waits on the user's
+// thread. The user's time in the print dialog does not count. The last
+// second and a half is kept for cancelling a job that the server holds
+// without its page, and for the one wait of a second that CUPS makes on its
+// own when it asks again after a silence.
+constexpr double kReserveAnnulation = 1.5;
 
-// One connection to the print server for the questions of one step, with
-// every wait on it bounded. Once a wait has run out the server is taken as
-// silent: the waits left to the call in progress (CUPS retries on its own)
-// end at once.
+class Echeance {
+public:
+  // Seconds waited so far.
+  double Ecoule() const {
+    const auto fin = suspendu_ ? depuis_ : Horloge::now();
+    return std::chrono::duration<double>(fin - debut_).count();
+  }
+  // Seconds left for the command's exchanges, or for a cancellation.
+  double Restant(bool annulation) const {
+    return (annulation ? kDelaiImpression : kDelaiImpression - kReserveAnnulation) - Ecoule();
+  }
+  void Suspendre() {
+    if (suspendu_) return;
+    suspendu_ = true;
+    depuis_ = Horloge::now();
+  }
+  void Reprendre() {
+    if (!suspendu_) return;
+    suspendu_ = false;
+    debut_ += Horloge::now() - depuis_;
+  }
+
+private:
+  using Horloge = std::chrono::steady_clock;
+  Horloge::time_point debut_ = Horloge::now(), depuis_;
+  bool suspendu_ = false;
+};
+
+// Seconds to the tenth, with a decimal comma.
+std::string Secondes(double s) {
+  char t[32];
+  std::snprintf(t, sizeof t, "%.1f", s);
+  std::string r = t;
+  const size_t point = r.find('.');
+  if (point != std::string::npos) r[point] = ',';
+  return r;
+}
+
+// Why a connection to the server failed, as the system tells it: CUPS gives
+// a word of its own ("Host is down") whatever happened. A plain connection
+// made the same way, within the time left, asks the system.
+std::string CauseConnexion(const char* host, int port, double restant) {
+  std::vector<std::pair<sockaddr_storage, socklen_t>> adresses;
+  if (host && host[0] == '/') {
+    sockaddr_un u{};
+    u.sun_family = AF_UNIX;
+    g_strlcpy(u.sun_path, host, sizeof u.sun_path);
+    sockaddr_storage a{};
+    std::memcpy(&a, &u, sizeof u);
+    adresses.push_back({a, socklen_t(sizeof u)});
+  } else {
+    addrinfo indices{};
+    indices.ai_family = AF_UNSPEC;
+    indices.ai_socktype = SOCK_STREAM;
+    addrinfo* liste = nullptr;
+    const int e = getaddrinfo(host ? host : "localhost", std::to_string(port).c_str(), &indices, &liste);
+    if (e != 0) return gai_strerror(e);
+    for (addrinfo* i = liste; i; i = i->ai_next) {
+      sockaddr_storage a{};
+      std::memcpy(&a, i->ai_addr, i->ai_addrlen);
+      adresses.push_back({a, i->ai_addrlen});
+    }
+    freeaddrinfo(liste);
+  }
+  int erreur = ETIMEDOUT;
+  for (const auto& a : adresses) {
+    const int fd = socket(a.first.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+      erreur = errno;
+      continue;
+    }
+    int e = connect(fd, reinterpret_cast<const sockaddr*>(&a.first), a.second) == 0 ? 0 : errno;
+    if (e == EINPROGRESS) {
+      pollfd p = {fd, POLLOUT, 0};
+      e = ETIMEDOUT;
+      if (poll(&p, 1, std::max(0, int(restant * 1000))) == 1) {
+        socklen_t n = sizeof e;
+        getsockopt(fd, SOL_SOCKET, SO_ERROR, &e, &n);
+      }
+    }
+    close(fd);
+    // Connected now: the server came up meanwhile, CUPS's word is all there is.
+    if (e == 0) return std::string();
+    erreur = e;
+    if (e != ETIMEDOUT) break;
+  }
+  return g_strerror(erreur);
+}
+
+// One connection to the print server for the questions of one print, with
+// every wait on it bounded by the command's deadline. Once the deadline has
+// passed the server is taken as silent: the waits left to the call in
+// progress (CUPS retries on its own) end at once.
 class Serveur {
 public:
-  explicit Serveur(const Cups& cups) : c(cups) {
-    const char* host = c.Server();
-    const int port = c.Port();
-    nom = host ? host : "";
-    if (!nom.empty() && nom[0] != '/') nom += ":" + std::to_string(port);
-    http = c.Connect2(host, port, nullptr, AF_UNSPEC, c.Encryption(), 1, kDelaiSecondes * 1000, nullptr);
-    if (!http) throw EPrinter("Le serveur d'impression « " + nom + " » est injoignable : " + c.LastError());
-    c.SetTimeout(http, kDelaiSecondes, Expire, this);
+  Serveur(const Cups& cups, Echeance& echeance) : c(cups), e(echeance) {
+    nom = c.Server() ? c.Server() : "";
+    if (!nom.empty() && nom[0] != '/') nom += ":" + std::to_string(c.Port());
+    http = Ouvrir(false);
+    if (!http) {
+      if (muet) throw EPrinter(Erreur("Le serveur d'impression « " + nom + " » est injoignable"));
+      std::string cause = CauseConnexion(c.Server(), c.Port(), e.Restant(false));
+      if (cause.empty()) cause = c.LastError();
+      throw EPrinter("Le serveur d'impression « " + nom + " » est injoignable : " + cause);
+    }
   }
   ~Serveur() { c.Close(http); }
   Serveur(const Serveur&) = delete;
   Serveur& operator=(const Serveur&) = delete;
 
-  // The failure of the last call, with the server's name; a silent server's
-  // CUPS text is no help ("Success"), the system's word for it is.
+  // The failure of the last call, with the server's name and its cause: the
+  // deadline, else the system's error on the connection, else CUPS's, never
+  // CUPS's "Success" for a connection that broke without an answer.
   std::string Erreur(const std::string& quoi) const {
     if (muet)
-      return quoi + " : le serveur d'impression « " + nom + " » ne répond pas (" + g_strerror(ETIMEDOUT) +
-             ", délai de " + std::to_string(kDelaiSecondes) + " s)";
-    const int e = c.Error(http);
-    std::string texte = c.LastError();
-    if (e != 0 && c.LastErrorCode() <= IPP_STATUS_OK_EVENTS_COMPLETE) texte = g_strerror(e);
+      return quoi + " : le serveur d'impression « " + nom + " » n'a pas répondu à temps (" + g_strerror(ETIMEDOUT) +
+             ", après " + Secondes(e.Ecoule()) + " s d'attente)";
+    int err = http ? c.Error(http) : 0;
+    if (err == 0 && http && c.GetFd(http) >= 0) {
+      socklen_t n = sizeof err;
+      getsockopt(c.GetFd(http), SOL_SOCKET, SO_ERROR, &err, &n);
+    }
+    std::string texte;
+    if (err != 0) texte = g_strerror(err);
+    else if (c.LastErrorCode() > IPP_STATUS_OK_EVENTS_COMPLETE) texte = c.LastError();
+    else texte = "le serveur a fermé la connexion sans répondre";
     return quoi + " (serveur d'impression « " + nom + " ») : " + texte;
   }
 
+  // Cancels a job the server holds, on a connection of its own (this one may
+  // be broken, or mid-request), within what is left of the deadline. Best
+  // effort: the failure that led here is what the user is told.
+  void Annuler(cups_dest_t* dest, int job) {
+    if (job <= 0) return;
+    const bool etaitMuet = muet;
+    if (http_t* h = Ouvrir(true)) {
+      c.CancelDestJob(h, dest, job);
+      c.Close(h);
+    }
+    muet = etaitMuet;
+  }
+
   const Cups& c;
+  Echeance& e;
   http_t* http = nullptr;
   std::string nom;
   bool muet = false;
 
 private:
-  static int Expire(http_t* http, void* data) {
-    auto* self = static_cast<Serveur*>(data);
-    self->muet = true;
-    self->c.SetTimeout(http, 0.001, Expire, data);
+  // How often a wait on the server looks at the deadline: a server that
+  // trickles its answer byte by byte never lets a whole wait run out.
+  static constexpr double kTranche = 0.1;
+
+  http_t* Ouvrir(bool annulation) {
+    const double restant = e.Restant(annulation);
+    if (restant <= 0) {
+      muet = true;
+      return nullptr;
+    }
+    http_t* h = c.Connect2(c.Server(), c.Port(), nullptr, AF_UNSPEC, c.Encryption(), 1,
+                           std::max(1, int(restant * 1000)), nullptr);
+    if (!h) {
+      if (e.Restant(annulation) <= 0) muet = true;
+      return nullptr;
+    }
+    c.SetTimeout(h, kTranche, annulation ? ExpireAnnulation : Expire, this);
+    return h;
+  }
+  static int Expire(http_t*, void* data) { return static_cast<Serveur*>(data)->Attendre(false); }
+  static int ExpireAnnulation(http_t*, void* data) { return static_cast<Serveur*>(data)->Attendre(true); }
+  int Attendre(bool annulation) {
+    if (e.Restant(annulation) > 0) return 1;
+    muet = true;
     return 0;
   }
 };
@@ -193,7 +344,7 @@ struct Dests {
 // server each thing once.
 class TPrinterSession {
 public:
-  explicit TPrinterSession(const Cups& c) : serveur(c), dests(serveur) {}
+  explicit TPrinterSession(const Cups& c) : serveur(c, echeance), dests(serveur) {}
   ~TPrinterSession() {
     if (info) serveur.c.FreeDestInfo(info);
   }
@@ -215,6 +366,7 @@ public:
     return dest;
   }
 
+  Echeance echeance;
   Serveur serveur;
   Dests dests;
 
@@ -240,6 +392,8 @@ constexpr int kDpi = 300;
 constexpr int kDefaultWidth = 21000, kDefaultLength = 29700;  // hundredths of a millimetre
 
 int ToPixels(int hundredthsOfMm) { return int(int64_t(hundredthsOfMm) * kDpi / 2540); }
+// The paper in whole points, as the driver and the PostScript state it.
+int ToPoints(int hundredthsOfMm) { return int(std::lround(hundredthsOfMm * 72.0 / 2540)); }
 
 // A paper by its name as a user or a driver writes it: PWG ("iso_a4_210x297mm"),
 // legacy ("a4") or PPD ("A4"), in any case.
@@ -277,12 +431,7 @@ public:
   cairo_surface_t* surface = nullptr;
 
 protected:
-  cairo_t* Begin() override {
-    if (!surface) return nullptr;
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, 72.0 / kDpi, 72.0 / kDpi);
-    return cr;
-  }
+  cairo_t* Begin() override { return surface ? cairo_create(surface) : nullptr; }
   void End(cairo_t* cr, int, int, int, int) override { cairo_destroy(cr); }
   int PixelsPerInch() const override { return kDpi; }
 };
@@ -373,6 +522,8 @@ void TPrinter::PageOfQueue() {
   if (width <= 0 || length <= 0) width = kDefaultWidth, length = kDefaultLength;
   pageWidth_ = ToPixels(width);
   pageHeight_ = ToPixels(length);
+  paperWidth_ = ToPoints(width);
+  paperHeight_ = ToPoints(length);
   pageKnown_ = true;
 }
 
@@ -386,9 +537,10 @@ TCanvas& TPrinter::Canvas() { return *canvas_; }
 void TPrinter::BeginDoc() {
   if (surface_) throw EPrinter("Une impression est déjà en cours");
   Page();
-  data_.clear();
-  surface_ = cairo_ps_surface_create_for_stream(Append, &data_, pageWidth_ * 72.0 / kDpi,
-                                                pageHeight_ * 72.0 / kDpi);
+  // Recorded in dots, so that every rectangle keeps its whole coordinates;
+  // Cairo would round them to 1/256 of a point on a page measured in points.
+  const cairo_rectangle_t page = {0, 0, double(pageWidth_), double(pageHeight_)};
+  surface_ = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &page);
   if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
     const std::string e = cairo_status_to_string(cairo_surface_status(surface_));
     cairo_surface_destroy(surface_);
@@ -404,23 +556,71 @@ void TPrinter::Abort() {
   canvas_->surface = nullptr;
   if (surface_) cairo_surface_destroy(surface_);
   surface_ = nullptr;
-  data_.clear();
 }
+
+namespace {
+
+// The recorded page as PostScript on paper of whole points. The page is
+// scaled by 72/300 exactly, so each dot's edge is a whole dot on a printer
+// of 300, 600 or 1200 dots per inch; and it hangs from the bottom of the
+// paper, where the printer's dots start whole, its top being shifted by the
+// fraction of a dot that the paper's height in dots leaves over.
+std::string PostScript(cairo_surface_t* page, int paperWidth, int paperHeight) {
+  std::string data;
+  cairo_surface_t* ps = cairo_ps_surface_create_for_stream(Append, &data, paperWidth, paperHeight);
+  cairo_t* cr = cairo_create(ps);
+  // The paper first: the page's bounds are then the paper's, where Cairo
+  // would clip a painted recording to bounds of its own, a few dots short.
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  const double dotsHigh = std::round(paperHeight * double(kDpi) / 72);
+  cairo_translate(cr, 0, paperHeight - dotsHigh * 72 / kDpi);
+  cairo_scale(cr, 72.0 / kDpi, 72.0 / kDpi);
+  cairo_set_source_surface(cr, page, 0, 0);
+  cairo_paint(cr);
+  cairo_status_t status = cairo_status(cr);
+  cairo_destroy(cr);
+  cairo_surface_show_page(ps);
+  cairo_surface_finish(ps);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(ps);
+  cairo_surface_destroy(ps);
+  if (status != CAIRO_STATUS_SUCCESS)
+    throw EPrinter(std::string("Impression impossible : ") + cairo_status_to_string(status));
+  return data;
+}
+
+}  // namespace
 
 void TPrinter::EndDoc() {
   if (!surface_) throw EPrinter("Aucune impression n'est en cours");
   canvas_->surface = nullptr;
-  cairo_surface_show_page(surface_);
-  cairo_surface_finish(surface_);
-  const cairo_status_t status = cairo_surface_status(surface_);
-  cairo_surface_destroy(surface_);
+  cairo_surface_t* page = surface_;
   surface_ = nullptr;
   std::string data;
-  data.swap(data_);
-  if (status != CAIRO_STATUS_SUCCESS)
-    throw EPrinter(std::string("Impression impossible : ") + cairo_status_to_string(status));
+  try {
+    data = PostScript(page, paperWidth_, paperHeight_);
+  } catch (...) {
+    cairo_surface_destroy(page);
+    throw;
+  }
+  cairo_surface_destroy(page);
   Submit(data);
 }
+
+namespace {
+
+// The server's path of the queue, where its requests go.
+std::string Ressource(const Cups& c, const cups_dest_t* dest) {
+  const char* uri = c.GetOption("printer-uri-supported", dest->num_options, dest->options);
+  char scheme[32], user[256], host[256], resource[1024];
+  int port = 0;
+  if (uri && c.SeparateURI(HTTP_URI_CODING_ALL, uri, scheme, sizeof scheme, user, sizeof user, host, sizeof host,
+                           &port, resource, sizeof resource) >= HTTP_URI_STATUS_OK)
+    return resource;
+  return std::string("/printers/") + dest->name;
+}
+
+}  // namespace
 
 void TPrinter::Submit(const std::string& data) {
   const Cups& c = Lib();
@@ -429,20 +629,29 @@ void TPrinter::Submit(const std::string& data) {
   Serveur& s = session->serveur;
   cups_dinfo_t* info = nullptr;
   cups_dest_t* dest = session->Queue(queue_, info);
+  const std::string quoi = "Impression impossible sur « " + queue_ + " »";
   int job = 0;
   if (c.CreateDestJob(s.http, dest, info, &job, Title.c_str(), 0, nullptr) > IPP_STATUS_OK_EVENTS_COMPLETE ||
-      job <= 0)
-    throw EPrinter(s.Erreur("Impression impossible sur « " + queue_ + " »"));
+      job <= 0 || s.muet) {
+    const std::string e = s.Erreur(quoi);
+    s.Annuler(dest, job);
+    throw EPrinter(e);
+  }
   bool ok = c.StartDestDocument(s.http, dest, info, job, Title.c_str(), CUPS_FORMAT_POSTSCRIPT, 0, nullptr,
                                 1) == HTTP_STATUS_CONTINUE;
   ok = ok && c.WriteRequestData(s.http, data.data(), data.size()) == HTTP_STATUS_CONTINUE;
-  // Finishing reads the server's answer: it must run even after a failed
-  // write, or the connection is left mid-request.
-  const bool finished = c.FinishDestDocument(s.http, dest, info) <= IPP_STATUS_OK_EVENTS_COMPLETE;
-  if (!ok || !finished) {
-    const std::string e = s.Erreur("Impression impossible sur « " + queue_ + " »");
-    // A job the server holds without its page would wait in the queue forever.
-    if (!s.muet) c.CancelDestJob(s.http, dest, job);
+  // The server's answer to the document is read even after a failed write,
+  // or the connection is left mid-request. Only that answer, received and
+  // successful, says the server has the whole page: CUPS's last status may
+  // still be the one of the job's creation when no answer came.
+  const std::string ressource = Ressource(c, dest);
+  ipp_t* reponse = c.GetResponse(s.http, ressource.c_str());
+  ok = ok && reponse && c.GetStatusCode(reponse) <= IPP_STATUS_OK_EVENTS_COMPLETE && !s.muet;
+  if (reponse) c.Delete(reponse);
+  if (!ok) {
+    const std::string e = s.Erreur(quoi);
+    // A job the server holds without its page would wait in the queue.
+    s.Annuler(dest, job);
     throw EPrinter(e);
   }
 }
@@ -520,7 +729,10 @@ bool TPrintDialog::Execute() {
     ok = r->Answer(shown, chosen) == mrOk;
     if (ok && !chosen.empty()) choice = chosen;
   } else {
+    // The user's time to choose is not the server's.
+    if (p.session_) p.session_->echeance.Suspendre();
     ok = ChoisirImprimante(queues, choice);
+    if (p.session_) p.session_->echeance.Reprendre();
   }
   if (ok) p.SetPrinterName(choice);
   return ok;

@@ -22,6 +22,11 @@ public:
   using Exception::Exception;
 };
 
+// What one print command may wait for the print server, in seconds, all its
+// exchanges together: the list of queues, the paper, the job, and the
+// cancelling of a job the server did not take whole.
+constexpr double kDelaiImpression = 5.0;
+
 class TPrinterCanvas;
 class TPrinterSession;
 
@@ -34,8 +39,8 @@ public:
 
   // The print queues the print server offers, by name, and in `byDefault`
   // the one it names as the default ("" when it names none). Throws EPrinter,
-  // naming the server and with CUPS's own error, when the server cannot be
-  // reached, does not answer within a few seconds, or has no queue.
+  // naming the server and the cause, when the server cannot be reached, does
+  // not answer within kDelaiImpression, or has no queue.
   std::vector<std::string> Printers(std::string* byDefault = nullptr);
   // The queue the next job goes to ("" until one is chosen: then the default
   // queue, or else the first one).
@@ -64,6 +69,7 @@ public:
   TCanvas& Canvas();
 
 private:
+  friend class TPrintDialog;
   TPrinterSession& Session();
   void Page();
   void PageOfQueue();
@@ -71,9 +77,9 @@ private:
   std::string name_;
   bool pageKnown_ = false;
   int pageWidth_ = 0, pageHeight_ = 0;
+  int paperWidth_ = 0, paperHeight_ = 0;  // points
   std::string queue_;  // the queue of the document being recorded
   cairo_surface_t* surface_ = nullptr;
-  std::string data_;
   std::unique_ptr<TPrinterCanvas> canvas_;
   std::unique_ptr<TPrinterSession> session_;
 };

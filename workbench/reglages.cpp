@@ -1,5 +1,6 @@
 #include "workbench/reglages.h"
 
+#include "platform/noms.h"
 #include "platform/strtoint.h"
 #include "workbench/parametrage.h"
 #include "workbench/tableau.h"
@@ -19,7 +20,7 @@ std::vector<TReglage> Construire() {
   const auto indice = [](const char* nom, size_t i) { return nom + std::to_string(i); };
 
   std::vector<TReglage> t = {
-      {"CheminDefaut", TTexte{&CheminProblemes, nullptr}},
+      {"CheminDefaut", TTexte{&CheminProblemes, nullptr, false, true}},
       {"CouleurGrand", couleur(CouleurGrand, DfltCouleurGrand)},
       {"CouleurPetit", couleur(CouleurPetit, DfltCouleurPetit)},
       {"CouleurFixe", couleur(CouleurFixe, DfltCouleurFixe)},
@@ -70,7 +71,7 @@ std::vector<TReglage> Construire() {
       {"HauteurPetitCurs", mesure(HauteurPetitCurs, DfltHauteurPetitCurs)},
   };
   t.insert(t.end(), grand.begin(), grand.end());
-  for (size_t i = 0; i < MRU.size(); ++i) t.push_back({indice("MRU", i), TTexte{&MRU[i], nullptr, true}});
+  for (size_t i = 0; i < MRU.size(); ++i) t.push_back({indice("MRU", i), TTexte{&MRU[i], nullptr, true, true}});
   const std::vector<TReglage> suite = {
       {"VerifSequentiels", TBooleen{&VerifSequentiels, DfltVerifSequentiels}},
       {"AffLettresChiffres", TBooleen{&AfficherlettresChiffres, DfltAfficherlettresChiffres}},
@@ -132,11 +133,11 @@ std::vector<TReglage> Construire() {
 
 bool EstTouche(const TReglage& r) { return std::holds_alternative<TTouche>(r.valeur); }
 
-// A text the store cannot hold (a path that is not UTF-8) keeps the value
-// stored before, rather than failing the command that changed it.
-void EcrireTexte(platform::TRegistry& reg, const std::string& nom, const std::string& valeur) {
+// A text the store cannot hold keeps the value stored before, rather than
+// failing the command that changed it.
+void EcrireTexte(platform::TRegistry& reg, const std::string& nom, const TTexte& s) {
   try {
-    reg.WriteString(nom, valeur);
+    reg.WriteString(nom, s.chemin ? platform::CheminEnReglage(*s.reglage) : *s.reglage);
   } catch (const platform::ERegistryException&) {
   }
 }
@@ -150,9 +151,9 @@ void Ecrire(platform::TRegistry& reg, const TReglage& r, bool premiereFois) {
   } else if (const auto* k = std::get_if<TTouche>(&r.valeur)) {
     reg.WriteInteger(r.nom, int32_t(*k->reglage));
   } else if (const auto* s = std::get_if<TTexte>(&r.valeur)) {
-    if (!s->fichierRecent) EcrireTexte(reg, r.nom, *s->reglage);
+    if (!s->fichierRecent) EcrireTexte(reg, r.nom, *s);
     else if (premiereFois) reg.WriteString(r.nom, "");
-    else if (!s->reglage->empty()) EcrireTexte(reg, r.nom, *s->reglage);
+    else if (!s->reglage->empty()) EcrireTexte(reg, r.nom, *s);
   }
 }
 
@@ -166,7 +167,7 @@ void Lire(platform::TRegistry& reg, const TReglage& r) {
   } else if (const auto* k = std::get_if<TTouche>(&r.valeur)) {
     if (auto v = reg.ReadInteger(r.nom)) *k->reglage = uint16_t(uint32_t(*v) & 0xFFFFu);
   } else if (const auto* s = std::get_if<TTexte>(&r.valeur)) {
-    if (auto v = reg.ReadString(r.nom)) *s->reglage = *v;
+    if (auto v = reg.ReadString(r.nom)) *s->reglage = s->chemin ? platform::CheminDeReglage(*v) : *v;
   }
 }
 

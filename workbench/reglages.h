@@ -61,10 +61,12 @@ struct TBooleen {
 // A text. The main window's last problem folder and recent files have no
 // default: the window sets them. An empty recent file is never written over
 // the stored one, except by the first run, which writes them all empty.
+// A path keeps its bytes whatever their encoding (see CheminEnReglage).
 struct TTexte {
   std::string* reglage;
   const std::string* defaut;
   bool fichierRecent = false;
+  bool chemin = false;
 };
 // A key code, in the key of key codes: the low 16 bits of the stored integer.
 // No range: any 16-bit code is a key.

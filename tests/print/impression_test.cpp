@@ -11,6 +11,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -252,12 +255,34 @@ TEST_F(Impression, TelQuelPrintsGivensBlackPlacedDigitsGreenCandidatesBlue) {
   for (int n : {3, 41, 79}) EXPECT_EQ(Encre(p, n, &Page::Blanc), (C - 2) * (C - 2)) << n;
 }
 
-TEST_F(Impression, ATitleThatIsNotUtf8IsPrinted) {
-  // The name of a file saved under a Latin-1 locale: "Essai été".
-  NomProbleme = "Essai \xe9t\xe9";
-  auto page = Imprimer([](TForm1& f) { f.MenuImpressionOrigineClick(); });
-  ASSERT_TRUE(page);
-  VerifierTitre(*page);
+TEST_F(Impression, ATitleInAnyEncodingIsPrintedAsItIsShown) {
+  struct Cas {
+    const char* nom;
+    std::string octets, affiche;
+  };
+  // Valid UTF-8 as it is, every other byte as Latin-1.
+  const Cas cas[] = {
+      {"pure UTF-8", "caf\xc3\xa9_\xc3\xa9t\xc3\xa9", "café_été"},
+      {"pure Latin-1", "caf\xe9_\xe9t\xe9", "café_été"},
+      {"mixed", "caf\xc3\xa9_\xff", "café_ÿ"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    NomProbleme = c.octets;
+    auto page = Imprimer([](TForm1& f) { f.MenuImpressionOrigineClick(); });
+    ASSERT_TRUE(page);
+    VerifierTitre(*page);
+    // The title's ink is as wide as the text shown, give or take the
+    // glyphs' side bearings: a name read wrongly has a character more or less.
+    int gauche = page->Width(), droite = -1;
+    for (int x = 0; x < page->Width(); ++x)
+      if (page->Compter(x, 514, x + 1, M - 2, &Page::Noir) > 0) gauche = std::min(gauche, x), droite = x;
+    platform::TCanvas& canevas = platform::Printer().Canvas();
+    canevas.Font.Name = PrtPolice;
+    canevas.Font.Size = PrtFont_Taille_Pb;
+    canevas.Font.Bold = false;
+    EXPECT_NEAR(droite + 1 - gauche, canevas.TextWidth(c.affiche), 12);
+  }
 }
 
 TEST_F(Impression, OriginePrintsTheGivensOnly) {
@@ -279,6 +304,97 @@ TEST_F(Impression, ViergePrintsTheBarsAlone) {
   VerifierGrille(p);
   EXPECT_EQ(p.Compter(0, 0, p.Width(), M - 2, &Page::Blanc), p.Width() * (M - 2)) << "no title";
   for (int n = 0; n < 81; ++n) EXPECT_EQ(Encre(p, n, &Page::Blanc), (C - 2) * (C - 2)) << n;
+}
+
+// A page rasterised in black and white (PBM) at r dots per inch, with
+// ghostscript's rule for fills: a dot that any part of a shape covers is ink.
+class PageNb {
+public:
+  PageNb(const std::string& ps, int r) {
+    const std::string pbm = ps + "." + std::to_string(r) + ".pbm";
+    const std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pbmraw -r" + std::to_string(r) +
+                           " -sOutputFile='" + pbm + "' '" + ps + "'";
+    if (std::system(gs.c_str()) != 0) return;
+    std::string d;
+    for (const std::string& l : platform::ReadTextLines(pbm)) d += l + "\n";
+    platform::DeleteFile(pbm);
+    // "P4", width, height, one white space, then the rows, a bit per dot.
+    size_t at = 0;
+    auto nombre = [&]() {
+      while (at < d.size() && (std::isspace(static_cast<unsigned char>(d[at])) || d[at] == '#')) {
+        if (d[at] == '#') at = d.find('\n', at);
+        ++at;
+      }
+      int n = 0;
+      while (at < d.size() && std::isdigit(static_cast<unsigned char>(d[at]))) n = n * 10 + (d[at++] - '0');
+      return n;
+    };
+    if (d.compare(0, 2, "P4") != 0) return;
+    at = 2;
+    w_ = nombre();
+    h_ = nombre();
+    ++at;
+    bits_ = d.substr(at);
+    if (bits_.size() < size_t((w_ + 7) / 8) * size_t(h_)) w_ = h_ = 0;
+  }
+  bool Ok() const { return w_ > 0; }
+  bool Noir(int x, int y) const {
+    if (x < 0 || y < 0 || x >= w_ || y >= h_) return false;
+    return (static_cast<unsigned char>(bits_[size_t(y) * size_t((w_ + 7) / 8) + size_t(x / 8)]) >> (7 - x % 8)) & 1;
+  }
+  // The runs of ink along a line through the page: where each starts, and
+  // how long it is.
+  std::vector<std::pair<int, int>> Traits(int x, int y, int dx, int dy, int n) const {
+    std::vector<std::pair<int, int>> t;
+    for (int i = 0; i < n; ++i) {
+      if (!Noir(x + i * dx, y + i * dy)) continue;
+      if (!t.empty() && t.back().first + t.back().second == i) {
+        ++t.back().second;
+      } else {
+        t.push_back({i, 1});
+      }
+    }
+    return t;
+  }
+
+private:
+  int w_ = 0, h_ = 0;
+  std::string bits_;
+};
+
+TEST_F(Impression, EveryBarEdgeFallsOnAWholeDotAt300600And1200Dpi) {
+  NomFichierDeBase.clear();
+  ASSERT_TRUE(Imprimer([](TForm1& f) { f.MenuImpressionViergeClick(); }));
+  // The bars, by their offset from the grid's edge and their thickness, in
+  // the order a line across the grid meets them.
+  std::vector<std::pair<int, int>> barres;
+  for (int o : Epais) barres.push_back({o, E});
+  for (int o : Fins) barres.push_back({o, F});
+  std::sort(barres.begin(), barres.end());
+  for (int r : {300, 600, 1200}) {
+    SCOPED_TRACE(std::to_string(r) + " dpi");
+    const PageNb p(sortie_, r);
+    ASSERT_TRUE(p.Ok());
+    const int f = r / 300;
+    // Down through the first cells' column, and across through the first
+    // cells' row, from two dots before the grid to past its far edge.
+    const auto down = p.Traits((L + E + 20) * f, (M - 2) * f, 0, 1, (T + 4) * f);
+    const auto across = p.Traits((L - 2) * f, (M + E + 20) * f, 1, 0, (T + 4) * f);
+    for (const auto* t : {&down, &across}) {
+      ASSERT_EQ(t->size(), barres.size());
+      // At 300 dpi each bar at its very dot; above, the paper's height may
+      // leave the whole page a dot lower, never a bar thicker.
+      const int decalage = (*t)[0].first - 2 * f;
+      if (r == 300) {
+        EXPECT_EQ(decalage, 0);
+      }
+      EXPECT_TRUE(decalage == 0 || decalage == 1) << decalage;
+      for (size_t i = 0; i < barres.size(); ++i) {
+        EXPECT_EQ((*t)[i].first, (2 + barres[i].first) * f + decalage) << "bar at " << barres[i].first;
+        EXPECT_EQ((*t)[i].second, barres[i].second * f) << "bar at " << barres[i].first;
+      }
+    }
+  }
 }
 
 TEST_F(Impression, NothingHappensForAnUnsavedProblemOrACancelledDialog) {
@@ -408,11 +524,13 @@ TEST_F(Impression, AServerThatIsAbsentOrSilentIsNamedInTheErrorBoxWithinTheBound
   struct Cas {
     const char* nom;
     bool ecoute;
-    const char* erreur;
+    std::string erreur;
   };
+  // The cause as the system words it, and the time actually waited.
   const Cas cas[] = {
-      {"no server", false, "injoignable"},
-      {"a server that never answers", true, "ne répond pas"},
+      {"no server", false, std::string("est injoignable : ") + g_strerror(ECONNREFUSED)},
+      {"a server that never answers", true,
+       std::string("n'a pas répondu à temps (") + g_strerror(ETIMEDOUT) + ", après "},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -425,7 +543,7 @@ TEST_F(Impression, AServerThatIsAbsentOrSilentIsNamedInTheErrorBoxWithinTheBound
     Pump(10);
     // A few seconds for the server to answer: well short of the two minutes
     // that CUPS waits by itself.
-    EXPECT_LT(secondes, 15.0);
+    EXPECT_LT(secondes, platform::kDelaiImpression + 0.5);
     ASSERT_EQ(imprimante.shown.size(), 1u) << "no dialog without a queue list";
     EXPECT_EQ(imprimante.shown[0].kind, platform::ShownDialog::Error);
     const std::string& texte = imprimante.shown[0].text;

@@ -37,7 +37,7 @@ TEST_F(Demarrage, ASizeForcedFromOutsideSnapsBack) {
   EXPECT_EQ(form->ClientHeight(), 555);
 }
 
-TEST_F(Demarrage, ARecentFileTheStoreCannotHoldKeepsTheStoredValue) {
+TEST_F(Demarrage, ARecentFileNotInUtf8IsStoredAsAUriThatKeepsItsBytes) {
   StartForm();
   MRU[0] = "/tmp/\xff\xfe.sdq";  // not UTF-8
   MRU[1] = "/home/u/Problèmes/b.sdq";
@@ -45,7 +45,7 @@ TEST_F(Demarrage, ARecentFileTheStoreCannotHoldKeepsTheStoredValue) {
   form->MiseAJourRegistreMRU();
   const std::string reg = home.ReadFile(".config/carrelune/reg.xml");
   EXPECT_NE(reg.find("<Value Name=\"MRU1\" Type=\"2\">/home/u/Problèmes/b.sdq</Value>"), std::string::npos);
-  EXPECT_NE(reg.find("<Value Name=\"MRU0\" Type=\"2\"/>"), std::string::npos);
+  EXPECT_NE(reg.find("<Value Name=\"MRU0\" Type=\"2\">file:///tmp/%FF%FE.sdq</Value>"), std::string::npos);
   EXPECT_NE(reg.find("/home/u/Problèmes/</Value>"), std::string::npos);
   EXPECT_TRUE(responder.shown.empty());
 }

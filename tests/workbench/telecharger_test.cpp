@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/files.h"
+#include "platform/noms.h"
 #include "tests/workbench/harness.h"
 #include "workbench/parametrage.h"
 
@@ -557,7 +558,8 @@ TEST_F(Telecharger, TheProposedNameHidesNothingAndTheFileIsAProblemFile) {
     EXPECT_EQ(Contenu(dossier + c.propose + ".sdq"), FichierDeGivens(kGrille));
     EXPECT_EQ(NomFichierDeBase, dossier + c.propose + ".sdq");
     EXPECT_EQ(NomProbleme, c.propose);
-    EXPECT_EQ(form->Caption(), "Sudoku : " + c.propose);
+    // The caption shows a name that is not UTF-8 by the program's one rule.
+    EXPECT_EQ(form->Caption(), "Sudoku : " + platform::NomAffiche(c.propose));
     EXPECT_EQ(MRU[0], dossier + c.propose + ".sdq");
     EXPECT_EQ(Messages(), std::vector<std::string>{});
   }
