@@ -263,6 +263,15 @@ other_window() {
   done
   return 1
 }
+# The id of the program's visible window titled exactly $1, if there is one.
+window_titled() { windows | awk -v t="$1" '{ id = $1; $1 = ""; if (substr($0, 2) == t) print id }' | head -1; }
+# Waits for it; its id in BOX.
+wait_window() {
+  BOX=
+  shown() { alive "the window '$1'"; BOX=$(window_titled "$1"); [ -n "$BOX" ]; }
+  poll_until 0.05 shown "$1" || fail "no window '$1' within ${WAIT} s; seen: $(windows | tr '\n' '|')"
+}
+gone() { [ -z "$(window_titled "$1")" ]; }
 no_other_window() { alive "a window to close"; ! other_window; }
 wait_other_window() {
   shown_other() { alive "$1"; other_window; }

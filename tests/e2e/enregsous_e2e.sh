@@ -18,13 +18,6 @@ need_display_and_tools xdotool
 make_workdir enregsous
 write_settings_store
 
-window_titled() { windows | awk -v t="$1" '{ id = $1; $1 = ""; if (substr($0, 2) == t) print id }' | head -1; }
-wait_window() {
-  BOX=
-  shown() { alive "the window '$1'"; BOX=$(window_titled "$1"); [ -n "$BOX" ]; }
-  poll_until 0.05 shown "$1" || fail "no window '$1' within ${WAIT} s; seen: $(windows | tr '\n' '|')"
-}
-gone() { [ -z "$(window_titled "$1")" ]; }
 # Return in a box takes its default button, the first one ("Oui", "OK").
 answer_box() {
   wait_window "$1"
