@@ -248,19 +248,4 @@ bool TColorDialog::Execute() {
   return ok;
 }
 
-std::string ReplaceInvisibleCharacters(const std::string& text, char by) {
-  const bool utf8 = g_utf8_validate(text.data(), gssize(text.size()), nullptr);
-  std::string r;
-  for (size_t i = 0; i < text.size();) {
-    const char* p = text.data() + i;
-    const gunichar u = utf8 ? g_utf8_get_char(p) : gunichar(static_cast<unsigned char>(*p));
-    const size_t n = utf8 ? size_t(g_utf8_next_char(p) - p) : 1;
-    const GUnicodeType type = g_unichar_type(u);
-    if (type == G_UNICODE_FORMAT || type == G_UNICODE_CONTROL) r += by;
-    else r.append(p, n);
-    i += n;
-  }
-  return r;
-}
-
 }  // namespace platform

@@ -75,11 +75,6 @@ int QuestionDlg(const std::string& title, const std::string& text, TMsgDlgType t
 // The generic error box of a command that failed (conversion or file error).
 void ShowException(const std::string& text);
 
-// The text with each control character and each format character (Unicode
-// category Cf: the invisible and direction-changing ones, U+200B, U+202E,
-// U+FEFF...) replaced by `by`, so that a name shows what it holds. A text
-// that is not UTF-8 is read as Latin-1, as the file dialogs show it.
-std::string ReplaceInvisibleCharacters(const std::string& text, char by);
 
 // The open and save dialogs of a form, kept from one use to the next as
 // components are: set the properties, Execute, read FileName.

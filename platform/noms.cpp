@@ -4,27 +4,51 @@
 
 namespace platform {
 
-std::string NomAffiche(const std::string& octets) {
-  std::string r;
+namespace {
+
+// Walks a name by the display rule: `f(c, debut, n)` for each character c,
+// taken from the n bytes at `debut` (a valid UTF-8 sequence, or one other
+// byte read as Latin-1).
+template <class F>
+void ParCaractere(const std::string& octets, F f) {
   const char* p = octets.data();
   const char* const fin = p + octets.size();
   while (p < fin) {
-    const char* faux = nullptr;
-    if (g_utf8_validate(p, fin - p, &faux)) {
-      r.append(p, fin);
-      break;
-    }
-    r.append(p, faux);
-    // The byte's Latin-1 character, written in UTF-8.
-    const unsigned char b = static_cast<unsigned char>(*faux);
-    if (b < 0x80) {
-      r += char(b);
+    const gunichar c = g_utf8_get_char_validated(p, fin - p);
+    if (c < 0x110000) {
+      const char* suite = g_utf8_next_char(p);
+      f(c, p, size_t(suite - p));
+      p = suite;
     } else {
-      r += char(0xC0 | (b >> 6));
-      r += char(0x80 | (b & 0x3F));
+      f(gunichar(static_cast<unsigned char>(*p)), p, size_t(1));
+      ++p;
     }
-    p = faux + 1;
   }
+}
+
+}  // namespace
+
+std::string NomAffiche(const std::string& octets) {
+  std::string r;
+  ParCaractere(octets, [&](gunichar c, const char* debut, size_t n) {
+    if (n > 1 || c < 0x80) {
+      r.append(debut, n);
+    } else {
+      // The byte's Latin-1 character, written in UTF-8.
+      char utf8[6];
+      r.append(utf8, size_t(g_unichar_to_utf8(c, utf8)));
+    }
+  });
+  return r;
+}
+
+std::string ReplaceInvisibleCharacters(const std::string& text, char by) {
+  std::string r;
+  ParCaractere(text, [&](gunichar c, const char* debut, size_t n) {
+    const GUnicodeType type = g_unichar_type(c);
+    if (type == G_UNICODE_FORMAT || type == G_UNICODE_CONTROL) r += by;
+    else r.append(debut, n);
+  });
   return r;
 }
 

@@ -7,6 +7,7 @@
 
 #include "gridloading.h"
 #include "platform/dialogs.h"
+#include "platform/noms.h"
 #include "platform/dynlib.h"
 #include "platform/errors.h"
 #include "platform/files.h"
