@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <utility>
 
 #include "platform/errors.h"
@@ -373,14 +373,14 @@ void CommitAll(const std::vector<StagedFile*>& files) {
     }
     poses.push_back(f);
   }
-  std::vector<std::string> folders;
-  for (const StagedFile* f : poses) {
-    const std::string folder = ExtractFilePath(f->target_);
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+  // Each folder once: flushed, then rid of the stale temporaries of the
+  // files put in it.
+  std::map<std::string, std::vector<std::string>> parDossier;
+  for (const StagedFile* f : poses) parDossier[ExtractFilePath(f->target_)].push_back(ExtractFileName(f->target_));
+  for (const auto& [folder, names] : parDossier) {
+    ViderDossier(folder);
+    DeleteStaleTemporaries(folder, names);
   }
-  for (const std::string& folder : folders) ViderDossier(folder);
-  for (const StagedFile* f : poses)
-    DeleteStaleTemporaries(ExtractFilePath(f->target_), {ExtractFileName(f->target_)});
   if (echec) Echec("Impossible d'écrire le fichier « " + echec->path_ + " » : ", err);
 }
 
