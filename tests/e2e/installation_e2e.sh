@@ -183,10 +183,9 @@ menu_aide 4
 wait_other_window "open dialog for the page"
 choose_file "$HOME_DIR/page.html"
 # The save dialog proposes the page's name; Return saves it there.
-save_dialog() { other_window && [ "$(xdotool getwindowname "$OTHER")" = "Enregistrer la grille sous :" ]; }
-poll_until 0.05 save_dialog || fail "no save dialog after the download; windows: $(windows | tr '\n' '|')"
+wait_window "Enregistrer la grille sous :"
 sleep 0.5
-xdotool windowfocus --sync "$OTHER" && xdotool key Return || fail "cannot answer the save dialog"
+xdotool windowfocus --sync "$BOX" && xdotool key Return || fail "cannot answer the save dialog"
 saved=$HOME_DIR/Documents/Sudokus/Problemes/e-sudoku-4521.sdq
 grille=530070000600195000098000060800060003400803001700020006060000280000419005000080079
 expected=$(for ((n = 0; n < 81; n++)); do c=${grille:n:1}; [ "$c" = 0 ] && echo || echo "${c}i"; done)
@@ -197,12 +196,11 @@ poll_until 0.1 saved_whole || fail "the downloaded grid was not saved as $saved:
 # otherwise plain.
 poll_until 0.05 no_other_window || fail "the save dialog did not close"
 menu_aide 5
-about_box() { alive "the about box"; other_window && [ "$(xdotool getwindowname "$OTHER")" = "A propos de Carrelune" ]; }
-poll_until 0.05 about_box || fail "no about box; windows: $(windows | tr '\n' '|')"
+wait_window "A propos de Carrelune"
 # Its texts are drawn 300 ms after it is shown.
 sleep 0.8
 shot=$TOP/apropos.png
-import -window "$OTHER" "png:$shot" 2>/dev/null || fail "no screenshot of the about box"
+import -window "$BOX" "png:$shot" 2>/dev/null || fail "no screenshot of the about box"
 bg=$(convert "$shot" -format '%[pixel:p{5,120}]' info:)
 # The number of pixels in the place WxH+X+Y that differ from the picture
 # drawn on the plain box (its transparent parts show the box), and from the
@@ -221,6 +219,6 @@ picture_at "$images/Carrelune.png" 48x48+26+16 || fail "cannot read the logo's p
 [ "$off" -eq 0 ] && [ "$ink" -ge 1000 ] || fail "the logo is not shown: $off pixels differ from it, $ink from the plain box"
 picture_at "$images/copyleft.png" 50x50+19+197 || fail "cannot read the copyleft's place"
 [ "$off" -eq 0 ] && [ "$ink" -ge 1000 ] || fail "the copyleft sign is not shown: $off pixels differ from it, $ink from the plain box"
-xdotool windowfocus --sync "$OTHER" && xdotool key Return
+xdotool windowfocus --sync "$BOX" && xdotool key Return
 [ ! -e "$HOME_DIR/.carrelune" ] || fail "the program made a support folder: $(ls -R "$HOME_DIR/.carrelune")"
 echo "the installed program downloads and shows its pictures from its own files"
