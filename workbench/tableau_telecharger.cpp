@@ -85,6 +85,12 @@ void ChercherSite(const std::string& texte, std::string& titre, std::string& lib
   titre.clear();
   lib.clear();
   const std::string chemin = FichierSupport("carrelune.ini");
+  // The reader's own word for a missing table names no file: the user is
+  // told which one was looked for.
+  if (!platform::FileExists(chemin)) {
+    platform::ShowMessage(platform::TexteLisible(chemin) + " : " + messFicNotFound);
+    return;
+  }
   TIniFetching table(chemin, 3, {"signature", "titre", "lib"});
   try {
     while (table.FetchNext()) {
@@ -96,12 +102,7 @@ void ChercherSite(const std::string& texte, std::string& titre, std::string& lib
       }
     }
   } catch (const std::exception& e) {
-    // The reader's own word for a missing table names no file: the user is
-    // told which one was looked for.
-    if (std::string(e.what()) == "File not found")
-      platform::ShowMessage(platform::TexteLisible(chemin) + " : " + messFicNotFound);
-    else
-      platform::ShowMessage(e.what());
+    platform::ShowMessage(e.what());
   }
 }
 
@@ -227,13 +228,13 @@ void TForm1::MenuTelechargerClick() {
   while (fin < Resultat.size() && Resultat[fin] != '\0') ++fin;
   std::string nom = SupprEspaces(std::string(Resultat.data() + DebutNomPropose, fin - DebutNomPropose));
   // The name comes from the page: it may name a file, never a folder, and
-  // holds no control character (it goes into the caption and the settings).
-  // Nor may it hide what is written: no character that cannot be seen or
-  // that turns the text round, and no extension of its own, so the file is
-  // the problem file shown, ".sdq" added by the dialog.
+  // may not hide what is written: no control character (it goes into the
+  // caption and the settings), none that cannot be seen or that turns the
+  // text round, and no extension of its own, so the file is the problem file
+  // shown, ".sdq" added by the dialog.
   nom = platform::ReplaceInvisibleCharacters(nom, '-');
   for (char& c : nom)
-    if (c == '/' || c == '.' || Controle(c)) c = '-';
+    if (c == '/' || c == '.') c = '-';
   if (!DemanderNomFichier(nom)) return;
 
   try {
