@@ -308,8 +308,7 @@ public:
     const std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pbmraw -r" + std::to_string(r) +
                            " -sOutputFile='" + pbm + "' '" + ps + "'";
     if (std::system(gs.c_str()) != 0) return;
-    std::string d;
-    for (const std::string& l : platform::ReadTextLines(pbm)) d += l + "\n";
+    const std::string d = Contenu(pbm);
     platform::DeleteFile(pbm);
     // "P4", width, height, one white space, then the rows, a bit per dot.
     size_t at = 0;
