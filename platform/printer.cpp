@@ -520,16 +520,14 @@ void TPrinter::PageOfQueue() {
     length = size.length;
   }
   if (width <= 0 || length <= 0) width = kDefaultWidth, length = kDefaultLength;
-  pageWidth_ = ToPixels(width);
-  pageHeight_ = ToPixels(length);
-  paperWidth_ = ToPoints(width);
-  paperHeight_ = ToPoints(length);
+  width_ = width;
+  length_ = length;
   pageKnown_ = true;
 }
 
 int TPrinter::PageWidth() {
   Page();
-  return pageWidth_;
+  return ToPixels(width_);
 }
 
 TCanvas& TPrinter::Canvas() { return *canvas_; }
@@ -539,7 +537,7 @@ void TPrinter::BeginDoc() {
   Page();
   // Recorded in dots, so that every rectangle keeps its whole coordinates;
   // Cairo would round them to 1/256 of a point on a page measured in points.
-  const cairo_rectangle_t page = {0, 0, double(pageWidth_), double(pageHeight_)};
+  const cairo_rectangle_t page = {0, 0, double(ToPixels(width_)), double(ToPixels(length_))};
   surface_ = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &page);
   if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
     const std::string e = cairo_status_to_string(cairo_surface_status(surface_));
@@ -598,7 +596,7 @@ void TPrinter::EndDoc() {
   surface_ = nullptr;
   std::string data;
   try {
-    data = PostScript(page, paperWidth_, paperHeight_);
+    data = PostScript(page, ToPoints(width_), ToPoints(length_));
   } catch (...) {
     cairo_surface_destroy(page);
     throw;

@@ -76,8 +76,7 @@ private:
   void Submit(const std::string& data);
   std::string name_;
   bool pageKnown_ = false;
-  int pageWidth_ = 0, pageHeight_ = 0;
-  int paperWidth_ = 0, paperHeight_ = 0;  // points
+  int width_ = 0, length_ = 0;  // the paper, in hundredths of a millimetre
   std::string queue_;  // the queue of the document being recorded
   cairo_surface_t* surface_ = nullptr;
   std::unique_ptr<TPrinterCanvas> canvas_;

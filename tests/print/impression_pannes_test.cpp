@@ -234,26 +234,19 @@ std::vector<cups_job_t> JobsDuServeur(const std::string& cupsd, const std::strin
   return r;
 }
 
-class Pannes : public WorkbenchTest {
+class Pannes : public SurLaFileDeTest {
 protected:
   void SetUp() override {
-    WorkbenchTest::SetUp();
-    queue_ = Env("CARRELUNE_TEST_QUEUE");
+    SurLaFileDeTest::SetUp();
+    if (HasFatalFailure()) return;
     cupsd_ = Env("CUPS_SERVER");
-    ASSERT_FALSE(queue_.empty()) << "run through cupsd_test.sh: it starts the print server";
-    imprimante.queue = queue_;
-    platform::SetDialogResponder(&imprimante);
-    StartForm();
-    imprimante.shown.clear();
     LoadGivens(std::string(81, '.'));
   }
   void TearDown() override {
     cupsSetServer(nullptr);
-    platform::SetDialogResponder(nullptr);
-    WorkbenchTest::TearDown();
+    SurLaFileDeTest::TearDown();
   }
-  PrintResponder imprimante;
-  std::string queue_, cupsd_;
+  std::string cupsd_;
 };
 
 TEST_F(Pannes, EachFailureEndsInTheBoxInTimeWithTheJobCancelledAndKeysStillTaken) {

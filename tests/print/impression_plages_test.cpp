@@ -24,15 +24,10 @@ struct Cas {
   int32_t largeur, epais, fin, cellule, titre, petit, grand, marge, haut;
 };
 
-class ImpressionAuxBornes : public WorkbenchTest {};
+class ImpressionAuxBornes : public SurLaFileDeTest {};
 
 TEST_F(ImpressionAuxBornes, EachPrintGivesOnePageThatRenders) {
-  const std::string queue = Env("CARRELUNE_TEST_QUEUE"), sortie = Env("CARRELUNE_TEST_PAGE");
-  ASSERT_FALSE(queue.empty()) << "run through cupsd_test.sh: it starts the print server";
-  PrintResponder repondeur;
-  repondeur.queue = queue;
-  platform::SetDialogResponder(&repondeur);
-  StartForm();
+  const std::string sortie = Env("CARRELUNE_TEST_PAGE");
   NomFichierDeBase = home.Path() + "/Essai.sdq";
   NomProbleme = "Essai aux bornes";
   for (int n = 0; n < 81; ++n) Case(n).SetAfficher(n % 3 == 0 ? "5" : n % 3 == 1 ? "123456789" : "");
@@ -51,17 +46,17 @@ TEST_F(ImpressionAuxBornes, EachPrintGivesOnePageThatRenders) {
     PrtMargeHaute = c.marge, PrtTop_Nom_Pb = c.haut;
     ASSERT_TRUE(RamenerDansPlages().empty()) << "the case lies within the ranges";
     platform::DeleteFile(sortie);
-    const EtatJobs avant = Jobs(queue);
-    repondeur.shown.clear();
+    const EtatJobs avant = Jobs(queue_);
+    imprimante.shown.clear();
     platform::Dispatch([this] { form->MenuImpressionTelQuelClick(); });
-    for (const auto& s : repondeur.shown) EXPECT_NE(s.kind, platform::ShownDialog::Error) << s.text;
+    for (const auto& s : imprimante.shown) EXPECT_NE(s.kind, platform::ShownDialog::Error) << s.text;
     const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    EtatJobs apres = Jobs(queue);
+    EtatJobs apres = Jobs(queue_);
     while ((apres.termines == avant.termines || apres.actifs > 0) && std::chrono::steady_clock::now() < fin) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      apres = Jobs(queue);
+      apres = Jobs(queue_);
     }
-    ASSERT_EQ(Jobs(queue).termines, avant.termines + 1) << "the job did not complete";
+    ASSERT_EQ(Jobs(queue_).termines, avant.termines + 1) << "the job did not complete";
     const std::string ps = Contenu(sortie);
     size_t pages = 0;
     for (size_t at = ps.find("\n%%Page: "); at != std::string::npos; at = ps.find("\n%%Page: ", at + 1)) ++pages;
@@ -70,7 +65,6 @@ TEST_F(ImpressionAuxBornes, EachPrintGivesOnePageThatRenders) {
     EXPECT_EQ(std::system(gs.c_str()), 0) << gs;
   }
   NomFichierDeBase.clear();
-  platform::SetDialogResponder(nullptr);
 }
 
 }  // namespace

@@ -99,18 +99,13 @@ constexpr int Cases[9] = {9, 120, 231, 347, 458, 569, 685, 796, 907};
 int CaseX(int n) { return L + Cases[n % 9]; }
 int CaseY(int n) { return M + Cases[n / 9]; }
 
-class Impression : public WorkbenchTest {
+class Impression : public SurLaFileDeTest {
 protected:
   void SetUp() override {
-    WorkbenchTest::SetUp();
-    queue_ = Env("CARRELUNE_TEST_QUEUE");
+    SurLaFileDeTest::SetUp();
+    if (HasFatalFailure()) return;
     sortie_ = Env("CARRELUNE_TEST_PAGE");
-    ASSERT_FALSE(queue_.empty()) << "run through cupsd_test.sh: it starts the print server";
     ASSERT_FALSE(sortie_.empty());
-    imprimante.queue = queue_;
-    platform::SetDialogResponder(&imprimante);
-    StartForm();
-    imprimante.shown.clear();
     // A problem that was saved once, as the two problem prints need.
     NomFichierDeBase = home.Path() + "/Essai.sdq";
     NomProbleme = "Essai n°7";
@@ -127,8 +122,7 @@ protected:
     platform::Printer().SetPrinterName(queue_);
   }
   void TearDown() override {
-    platform::SetDialogResponder(nullptr);
-    WorkbenchTest::TearDown();
+    SurLaFileDeTest::TearDown();
     NomFichierDeBase.clear();
     platform::DeleteFile(sortie_);
   }
@@ -223,8 +217,7 @@ protected:
     EXPECT_GT(p.Compter(0, 514, p.Width(), 514 + 40, &Page::Noir), 0);
   }
 
-  PrintResponder imprimante;
-  std::string queue_, sortie_, png_;
+  std::string sortie_, png_;
 };
 
 TEST_F(Impression, TelQuelPrintsGivensBlackPlacedDigitsGreenCandidatesBlue) {
@@ -315,8 +308,7 @@ public:
     const std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pbmraw -r" + std::to_string(r) +
                            " -sOutputFile='" + pbm + "' '" + ps + "'";
     if (std::system(gs.c_str()) != 0) return;
-    std::string d;
-    for (const std::string& l : platform::ReadTextLines(pbm)) d += l + "\n";
+    const std::string d = Contenu(pbm);
     platform::DeleteFile(pbm);
     // "P4", width, height, one white space, then the rows, a bit per dot.
     size_t at = 0;

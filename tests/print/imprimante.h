@@ -35,6 +35,27 @@ public:
   }
 };
 
+// A started main window whose print dialog answers with the test queue.
+class SurLaFileDeTest : public harness::WorkbenchTest {
+protected:
+  void SetUp() override {
+    WorkbenchTest::SetUp();
+    queue_ = Env("CARRELUNE_TEST_QUEUE");
+    ASSERT_FALSE(queue_.empty()) << "run through cupsd_test.sh: it starts the print server";
+    imprimante.queue = queue_;
+    platform::SetDialogResponder(&imprimante);
+    StartForm();
+    imprimante.shown.clear();
+  }
+  void TearDown() override {
+    platform::SetDialogResponder(nullptr);
+    WorkbenchTest::TearDown();
+  }
+
+  PrintResponder imprimante;
+  std::string queue_;
+};
+
 // The jobs the server has seen on the queue, and whether any still runs.
 struct EtatJobs {
   int total = 0, actifs = 0, termines = 0;
