@@ -9,20 +9,28 @@
 # holding the run until ctest's own timeout.
 WAIT=10
 
-# Without an X server the test cannot say anything: skipped (77), not passed.
-# A missing tool, though, is a broken machine and must fail loudly.
+# Without an X server the test cannot say anything: skipped (77), not
+# passed; under scripts/test (which sets CARRELUNE_ECRAN_EXIGE), where the
+# server is there for the tests, failed. A missing tool, though, is a broken
+# machine and must fail loudly.
+no_display() {
+  if [ -n "${CARRELUNE_ECRAN_EXIGE:-}" ]; then
+    echo "FAILED: $1, and this run needs one (CARRELUNE_ECRAN_EXIGE)"
+    exit 1
+  fi
+  echo "SKIPPED: $1"
+  exit 77
+}
 need_display_and_tools() {
   local t
-  if [ -z "${DISPLAY:-}" ]; then
-    echo "SKIPPED: no DISPLAY"
-    exit 77
-  fi
-  for t in "$@"; do
+  [ -n "${DISPLAY:-}" ] || no_display "no DISPLAY"
+  for t in "$@" xdotool; do
     if ! command -v "$t" >/dev/null; then
       echo "FAILED: $t is not installed (scripts/setup installs it)"
       exit 1
     fi
   done
+  xdotool getdisplaygeometry >/dev/null 2>&1 || no_display "no X server answers on DISPLAY $DISPLAY"
 }
 
 # One scratch directory per run holds the program's HOME, its settings and its

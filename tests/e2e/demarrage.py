@@ -359,6 +359,16 @@ def second_start(binary, home, config, workdir):
         raise Failure("the second start rewrote the settings file")
 
 
+def no_display(why):
+    """Without an X server the test cannot say anything: skipped, not passed;
+    under scripts/test (which sets CARRELUNE_ECRAN_EXIGE), failed."""
+    if os.environ.get("CARRELUNE_ECRAN_EXIGE"):
+        print(f"FAILED: {why}, and this run needs one (CARRELUNE_ECRAN_EXIGE)")
+        return 1
+    print(f"SKIPPED: {why}")
+    return SKIPPED
+
+
 def run_steps(script, steps):
     """Runs each (label, step) against the program named on the command line,
     in a fresh home whose configuration folder is left for the program to
@@ -366,14 +376,15 @@ def run_steps(script, steps):
     if len(sys.argv) != 2:
         print(f"usage: {script} PATH_TO_CARRELUNE", file=sys.stderr)
         return 2
-    if not os.environ.get("DISPLAY"):
-        print("SKIPPED: no DISPLAY")
-        return SKIPPED
     binary = os.path.abspath(sys.argv[1])
     for t in ("xdotool", "import"):
-        if shutil.which(t) is None:
+        if os.environ.get("DISPLAY") and shutil.which(t) is None:
             print(f"FAILED: {t} is not installed (scripts/setup installs it)")
             return 1
+    if not os.environ.get("DISPLAY"):
+        return no_display("no DISPLAY")
+    if subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True).returncode != 0:
+        return no_display(f"no X server answers on DISPLAY {os.environ['DISPLAY']}")
     top = tempfile.mkdtemp(prefix="carrelune-e2e-")
     home, config = os.path.join(top, "home"), os.path.join(top, "config")
     os.mkdir(home)

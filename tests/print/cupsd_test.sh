@@ -3,12 +3,17 @@
 # free loopback port, with its configuration, spool and logs in a temporary
 # folder, and one queue whose Generic PostScript driver writes each job into
 # a file that the test rasterises. The server is stopped whatever happens.
-# Exit 77 (skipped) only when there is no cupsd to start.
+# Exit 77 (skipped) only when there is no cupsd to start, and then only
+# outside scripts/test (which installs it and sets CARRELUNE_ECRAN_EXIGE).
 set -euo pipefail
 program=$1
 cupsd=$(command -v cupsd || true)
 [ -z "$cupsd" ] && [ -x /usr/sbin/cupsd ] && cupsd=/usr/sbin/cupsd
 if [ -z "$cupsd" ]; then
+  if [ -n "${CARRELUNE_ECRAN_EXIGE:-}" ]; then
+    echo "FAILED: cupsd not found (scripts/setup installs it)" >&2
+    exit 1
+  fi
   echo "cupsd not found: print test skipped" >&2
   exit 77
 fi

@@ -299,10 +299,17 @@ bool OuvrirPreferences(TForm1& form, const std::function<void(TForm3&)>& agir) {
 
 }  // namespace harness
 
-// GUI tests need a display: without one they are skipped (77), never passed.
+// GUI tests need a display: without one they are skipped (77), never
+// passed; under scripts/test, which sets CARRELUNE_ECRAN_EXIGE because its
+// run has a display for them, they fail.
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (!std::getenv("DISPLAY") || !gtk_init_check(&argc, &argv)) {
+    const char* exige = std::getenv("CARRELUNE_ECRAN_EXIGE");
+    if (exige && *exige) {
+      std::fprintf(stderr, "FAILED: no display, and this run needs one (CARRELUNE_ECRAN_EXIGE)\n");
+      return 1;
+    }
     std::fprintf(stderr, "no display: workbench tests skipped\n");
     return 77;
   }
