@@ -287,16 +287,48 @@ wait_other_window() {
   sleep 0.3
 }
 
-# The N-th item of the Aide menu, the last one of the bar (F10 opens the
-# first; Left goes round to the last that is enabled). One key at a time:
-# the menus take time to open.
-menu_aide() {
-  local k n=$1
-  send_keys 0 "menu Aide: " F10
-  for k in Left $(printf 'Down %.0s' $(seq "$n")) Return; do
-    sleep 0.3
-    xdotool key "$k" || fail "xdotool key $k failed"
+# Waits until the window is drawn and stands still: two pictures of it in a
+# row alike. A dialog just shown takes its keys once it is drawn. $2 names
+# it in the failure message.
+wait_still() {
+  local w=$1 what=$2 before= now
+  still() {
+    alive "$what to be drawn"
+    now=$(import -window "$w" ppm:- 2>/dev/null | md5sum) || return 1
+    [ -n "$before" ] && [ "$now" = "$before" ] && return 0
+    before=$now
+    return 1
+  }
+  poll_until 0.1 still || fail "$what was never drawn whole within ${WAIT} s"
+}
+
+# The program's visible windows other than the main one (open menus
+# included), one id a line.
+others() { windows | cut -d' ' -f1 | grep -v "^$WID\$"; }
+# Whether a menu is open whose left edge stands more than $1 pixels right of
+# the main window's.
+menu_open_past() {
+  local w
+  alive "a menu to open"
+  for w in $(others); do
+    eval "$(xdotool getwindowgeometry --shell "$w" | grep '^X=')"
+    [ $((X - WIN_X)) -gt "$1" ] && return 0
   done
+  return 1
+}
+
+# The N-th item of the Aide menu, the last one of the bar (F10 opens the
+# first; Left goes round to the last that is enabled). Each key waits for
+# the menu it needs to be open: until then a key would go elsewhere.
+menu_aide() {
+  local n=$1
+  send_keys 0 "menu Aide: " F10
+  poll_until 0.05 menu_open_past -1000000 || fail "F10 opened no menu"
+  xdotool key Left || fail "xdotool key Left failed"
+  # Aide's title stands past the three titles after Fichier.
+  poll_until 0.05 menu_open_past 150 || fail "Left did not open the Aide menu"
+  # shellcheck disable=SC2046  # one word per key
+  xdotool key --delay 50 $(printf 'Down %.0s' $(seq "$n")) Return || fail "xdotool key failed in the Aide menu"
 }
 
 # Chooses a file in the open dialog now shown (OTHER): its path typed in the

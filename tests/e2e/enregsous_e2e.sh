@@ -49,8 +49,8 @@ save_as() {
   xdotool key Down Down Down Down Down Down Return
   answer_box "Renommage du problème"
   wait_window "Enregistrer la grille sous :"
+  wait_still "$BOX" "the save dialog"
   xdotool windowfocus --sync "$BOX" || fail "cannot focus the save dialog"
-  sleep 0.3
   xdotool key ctrl+a && xdotool type --delay 20 "$1" && xdotool key Return || fail "cannot type the name $1"
   poll_until 0.05 gone "Enregistrer la grille sous :" || fail "the save dialog did not close"
 }

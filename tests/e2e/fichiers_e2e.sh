@@ -65,9 +65,14 @@ mkdir -p "$PROBS"
 start_program "$BIN" "$PROBS/p.sdq"
 wait_window "Sudoku : p"
 WID=$BOX
-# The cursor is in the first open cell, cell 1: a 6 there.
+eval "$(xdotool getwindowgeometry --shell "$WID")"
+GRID_X=31
+GRID_Y=$((HEIGHT - 555 + 13))
+# The cursor is in the first open cell, cell 1: a 6 there, and the problem
+# is changed once it is drawn.
 send_keys 50 "" 6
-sleep 0.3
+six() { alive "the 6 to be drawn"; [ "$(ink_in_cell 1 "$GRAND")" -ge 50 ]; }
+poll_until 0.1 six || fail "the 6 typed in cell 1 is not shown"
 mv "$PROBS" "$HOME_DIR/ailleurs" || fail "cannot move the problem folder away"
 
 # Fichier > Quitter: F10 opens Fichier; from its top, Up wraps to the one

@@ -184,7 +184,7 @@ wait_other_window "open dialog for the page"
 choose_file "$HOME_DIR/page.html"
 # The save dialog proposes the page's name; Return saves it there.
 wait_window "Enregistrer la grille sous :"
-sleep 0.5
+wait_still "$BOX" "the save dialog"
 xdotool windowfocus --sync "$BOX" && xdotool key Return || fail "cannot answer the save dialog"
 saved=$HOME_DIR/Documents/Sudokus/Problemes/e-sudoku-4521.sdq
 grille=530070000600195000098000060800060003400803001700020006060000280000419005000080079
@@ -197,9 +197,17 @@ poll_until 0.1 saved_whole || fail "the downloaded grid was not saved as $saved:
 poll_until 0.05 no_other_window || fail "the save dialog did not close"
 menu_aide 5
 wait_window "A propos de Carrelune"
-# Its texts are drawn 300 ms after it is shown.
-sleep 0.8
+# Its texts are drawn 300 ms after it is shown, all at once: the box is
+# whole once its red title is there and it stands still.
 shot=$TOP/apropos.png
+titled() {
+  alive "the about box's texts"
+  import -window "$BOX" "png:$shot" 2>/dev/null &&
+    [ "$(convert "$shot" -crop 200x40+185+14 +repage -fill black +opaque '#FF0000' -format '%[fx:mean*w*h]' info: 2>/dev/null |
+      cut -d. -f1)" -ge 50 ]
+}
+poll_until 0.1 titled || fail "the about box's title was never drawn"
+wait_still "$BOX" "the about box"
 import -window "$BOX" "png:$shot" 2>/dev/null || fail "no screenshot of the about box"
 bg=$(convert "$shot" -format '%[pixel:p{5,120}]' info:)
 # The number of pixels in the place WxH+X+Y that differ from the picture

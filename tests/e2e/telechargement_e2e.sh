@@ -38,7 +38,7 @@ poll_until 0.05 called || fail "the loader was never called"
 [ "$(cat "$TOP/temoin")" = plante ] || fail "the loader was given the title '$(cat "$TOP/temoin")'"
 box() { alive "the failure box"; other_window && [ "$(xdotool getwindowname "$OTHER")" != "Ouvrir le fichier code source de la page" ]; }
 poll_until 0.05 box || fail "no failure box; windows: $(windows | tr '\n' '|')"
-sleep 0.3
+wait_still "$OTHER" "the failure box"
 alive "its failure box to stay"
 xdotool windowfocus --sync "$OTHER" && xdotool key Return || fail "cannot answer the failure box"
 poll_until 0.05 no_other_window || fail "the failure box did not close"
