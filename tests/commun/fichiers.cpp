@@ -40,7 +40,11 @@ void Ecrire(const std::string& chemin, const std::string& texte) {
   const fs::path dossier = fs::path(chemin).parent_path();
   std::error_code ec;
   if (!dossier.empty()) fs::create_directories(dossier, ec);
-  std::ofstream(chemin, std::ios::binary) << texte;
+  std::ofstream out(chemin, std::ios::binary);
+  out << texte;
+  out.close();
+  // A fixture that was never written would let the test check something else.
+  if (!out) ADD_FAILURE() << "the fixture " << chemin << " could not be written" << (ec ? ": " + ec.message() : "");
 }
 
 std::vector<std::string> Fichiers(const std::string& dossier) {

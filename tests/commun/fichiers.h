@@ -24,7 +24,8 @@ private:
 
 // The whole file; "" when it cannot be read.
 std::string Contenu(const std::string& chemin);
-// Writes a whole file, creating its folder as a user's earlier session would have.
+// Writes a whole file, creating its folder as a user's earlier session would
+// have; a file it cannot write fails the test.
 void Ecrire(const std::string& chemin, const std::string& texte);
 // The names in a folder, sorted: the listing order of the disk is no contract.
 std::vector<std::string> Fichiers(const std::string& dossier);

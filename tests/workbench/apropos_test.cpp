@@ -142,7 +142,7 @@ protected:
   // Waits for the timer to draw; then checks the frame and the five texts.
   void AttendreTextes(TForm2& d) {
     ASSERT_TRUE(Attendre([&] { return !d.Timer1.Enabled(); }, 500)) << "the timer never ran";
-    Pump(30);
+    ASSERT_TRUE(Dessine());
     VerifierTextes(d);
   }
   void VerifierTextes(TForm2& d) {
@@ -178,7 +178,7 @@ TEST_F(APropos, PicturesShownAtTheirSizeThenTheTimerDrawsTheTexts) {
         EXPECT_GT(Ecarts(avant, TextesAttendus()[0], fond), 20);
       }
       ASSERT_TRUE(Attendre([&] { return !d.Timer1.Enabled(); }, 500));
-      Pump(30);
+      ASSERT_TRUE(Dessine());
       VerifierTextes(d);
 
       // The pictures, from their top-left corner, neither scaled nor
@@ -199,7 +199,7 @@ TEST_F(APropos, PicturesShownAtTheirSizeThenTheTimerDrawsTheTexts) {
       GdkWindow* w = gtk_widget_get_window(d.ClientArea().Handle());
       gdk_window_clear(w);
       gdk_window_invalidate_rect(w, nullptr, TRUE);
-      Pump(30);
+      ASSERT_TRUE(Dessine());
       VerifierTextes(d);
     });
   }
@@ -262,8 +262,10 @@ TEST_F(APropos, ClosedBeforeTheTimerRanNothingIsDrawnLater) {
   EXPECT_EQ(g_list_length(enfants), 2u);
   g_list_free(enfants);
   // Shown again (as a caller keeping it could), the window stays blank.
+  // Nothing can draw it later: no timer is left running once it is drawn.
   d.Show();
-  Pump(450);
+  ASSERT_TRUE(Dessine());
+  EXPECT_FALSE(d.Timer1.Enabled());
   Ecran e(d);
   ASSERT_TRUE(e.Valide());
   EXPECT_TRUE(Proche(e.Pixel(85, 150), d.Color()));

@@ -441,7 +441,7 @@ TEST_F(Apprentissage, ThePromptIsWrittenLarge) {
   StartForm();
   Configurer([&](TForm4& d) {
     Presser(d, {ToucheOui, 49});
-    Pump(100);
+    ASSERT_TRUE(Dessine());
     const auto invite = LignesEncrees(d, d.Label1().Left(), d.Label1().Left() + d.Label1().Width());
     const auto echo = LignesEncrees(d, d.Label2().Left(), d.Label2().Left() + d.Label2().Width());
     ASSERT_GE(invite.first, 0) << "the prompt is not on the screen";

@@ -61,10 +61,7 @@ std::vector<GtkWidget*> Controles(TForm3& d) {
 }
 
 // Lets the windows draw what they have pending.
-void Redessiner(int ms) {
-  gdk_window_process_all_updates();
-  Pump(ms);
-}
+void Redessiner() { ASSERT_TRUE(Dessine()) << "the windows never stopped drawing"; }
 
 class EcranTest : public WorkbenchTest {
 protected:
@@ -117,7 +114,7 @@ TEST_F(EcranTest, MonitorsStayBehindEveryControlAtAnyWidth) {
     Ouvrir([&](TForm3& d) {
       fenetre = d.Window();
       g_object_add_weak_pointer(G_OBJECT(fenetre), reinterpret_cast<gpointer*>(&fenetre));
-      Redessiner(150);
+      Redessiner();
       GdkWindow* zone = gtk_widget_get_window(d.ClientArea().Handle());
       const GdkRectangle grand = Rect(d.MoniteurGrand().Handle());
       const GdkRectangle petit = Rect(d.MoniteurPetit().Handle());
@@ -127,10 +124,10 @@ TEST_F(EcranTest, MonitorsStayBehindEveryControlAtAnyWidth) {
       EXPECT_TRUE(Chevauche(grand, recouvert) || Chevauche(petit, recouvert)) << "the case shows nothing";
       // Shots once the dialog has the focus, which draws the focus ring.
       harness::Attendre([&] { return gtk_window_is_active(GTK_WINDOW(d.Window())) != FALSE; }, 100);
-      Redessiner(50);
+      Redessiner();
       d.MoniteurGrand().SetVisible(false);
       d.MoniteurPetit().SetVisible(false);
-      Redessiner(100);
+      Redessiner();
       Ecran sans(zone);
       d.MoniteurGrand().SetVisible(true);
       d.MoniteurPetit().SetVisible(true);
@@ -143,7 +140,7 @@ TEST_F(EcranTest, MonitorsStayBehindEveryControlAtAnyWidth) {
           cv.BrushSolid = true;
           cv.FillRect(0, 0, cv.Width(), cv.Height());
         }
-        Redessiner(100);
+        Redessiner();
       };
       peindre(platform::clBlack);
       Ecran noir(zone);
@@ -202,7 +199,7 @@ TEST_F(EcranTest, MonitorsStayBehindEveryControlAtAnyWidth) {
 // another control nor outside its own container.
 TEST_F(EcranTest, EveryCaptionEndsBeforeTheNextControl) {
   Ouvrir([](TForm3& d) {
-    Redessiner(50);
+    Redessiner();
     const std::vector<GtkWidget*> controles = Controles(d);
     int etiquettes = 0;
     for (GtkWidget* w : controles) {
@@ -249,7 +246,7 @@ TEST_F(EcranTest, GridCentredInTheRealClientWidth) {
     ChangerLargeur(largeur);
     const int G = TailleGrille(DimCase);
     ASSERT_TRUE(harness::Attendre([&] { return form->ClientWidth() == form->SettledClientWidth(); }));
-    Redessiner(100);
+    Redessiner();
     Ecran e(gtk_widget_get_window(form->ClientArea().Handle()));
     const int reelle = e.Largeur();
     GtkRequisition barre;
@@ -279,7 +276,7 @@ TEST_F(EcranTest, GridCentredInTheRealClientWidth) {
 // the screen, not only on those drawn afterwards.
 TEST_F(EcranTest, AColourChangedInThePreferencesShowsOnTheCellsOnTheScreen) {
   Remplir(41, "137");  // candidates, in their colour setting
-  Redessiner(100);
+  Redessiner();
   // Pixels of exactly `couleur` where cell n stands on the screen.
   auto surLaCase = [&](int n, TColor couleur) {
     Ecran e(gtk_widget_get_window(form->ClientArea().Handle()));
@@ -297,7 +294,7 @@ TEST_F(EcranTest, AColourChangedInThePreferencesShowsOnTheCellsOnTheScreen) {
     d.btOk().Click();
   });
   ASSERT_EQ(CouleurPetit, int32_t(rouge));
-  Redessiner(100);
+  Redessiner();
   EXPECT_GT(surLaCase(41, rouge), 0);
   EXPECT_EQ(surLaCase(41, avant), 0);
 }

@@ -58,6 +58,17 @@ void Pump(int ms) {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
+bool Dessine() {
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < fin) {
+    gdk_window_process_all_updates();
+    gdk_flush();
+    if (!gtk_events_pending()) return true;
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  }
+  return false;
+}
+
 void WorkbenchTest::SetUp() { platform::SetDialogResponder(&responder); }
 
 void WorkbenchTest::TearDown() {

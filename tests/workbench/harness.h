@@ -47,6 +47,11 @@ private:
 
 // Handles every pending event, then waits a little for more, at most `ms`.
 void Pump(int ms = 50);
+// Lets the windows draw everything they have to: until the X server, after a
+// round trip, has no event left to send and GTK nothing left to do (a
+// resize, a redraw). Then the screen shows what the windows hold. False when
+// they never settle within the time-out.
+bool Dessine();
 
 // The test fixture: a main window shown with its 81 cells built.
 class WorkbenchTest : public ::testing::Test {

@@ -55,8 +55,9 @@ protected:
       if (choix.ok) q.BtOk().Click();
       else q.btAnnul().Click();
     });
+    // The command runs inside the key's handling; what it left is drawn.
     CtrlP(form->Window());
-    Pump(20);
+    EXPECT_TRUE(Dessine());
     platform::SetModalFormHook(nullptr);
     return modes;
   }
