@@ -1,6 +1,7 @@
-// The support files the program reads but never writes (site table, the
-// about box's pictures, the manual): the user's own copy in ~/.carrelune/
-// when there is one, else the one installed with the running program.
+// The support files the program reads but never writes: the site table and
+// the about box's pictures are the user's own copy in ~/.carrelune/ when
+// there is one, else the one installed with the running program; the manual
+// is always the installed one.
 #pragma once
 #include <string>
 
