@@ -391,6 +391,9 @@ TEST_F(Apprentissage, ASecondOpeningInTheSameSession) {
 TEST_F(Apprentissage, TheQuestionIsAskedOncePerOpening) {
   StartForm();
   Configurer([&](TForm4& d) {
+    // A window just shown under the pointer takes the focus from the X
+    // server: that activation comes first, before the one counted here.
+    ASSERT_TRUE(Dessine());
     int activations = 0;
     auto activer = d.OnActivate;
     d.OnActivate = [&] {
@@ -401,7 +404,7 @@ TEST_F(Apprentissage, TheQuestionIsAskedOncePerOpening) {
     Apprendre(d, {1000});
     Presser(d, {1001, 1002});  // mismatch: a message box takes the focus
     PerdreEtReprendreLeFocus(d);
-    Pump(10);
+    ASSERT_TRUE(Dessine());
     d.OnActivate = activer;
     EXPECT_EQ(activations, 1) << "the test must make the dialog active again";
     EXPECT_FALSE(AppelPave);
