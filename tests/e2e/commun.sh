@@ -284,7 +284,7 @@ no_other_window() { alive "a window to close"; ! other_window; }
 wait_other_window() {
   shown_other() { alive "$1"; other_window; }
   poll_until 0.05 shown_other "$1" || fail "no $1 within ${WAIT} s"
-  sleep 0.3
+  wait_still "$OTHER" "$1"
 }
 
 # Waits until the window is drawn and stands still: two pictures of it in a
@@ -335,8 +335,13 @@ menu_aide() {
 # dialog's location field.
 choose_file() {
   xdotool windowfocus --sync "$OTHER" || fail "cannot focus the file dialog"
-  xdotool key ctrl+l && sleep 0.3 && xdotool type --delay 20 "$1" && sleep 0.3 && xdotool key Return ||
-    fail "cannot type $1 in the file dialog"
+  # Each key once the dialog has drawn what the one before opened (the
+  # location field, then what it completes).
+  xdotool key ctrl+l || fail "cannot open the location field of the file dialog"
+  wait_still "$OTHER" "the file dialog's location field"
+  xdotool type --delay 20 "$1" || fail "cannot type $1 in the file dialog"
+  wait_still "$OTHER" "the file dialog with $1 typed"
+  xdotool key Return || fail "cannot press Return in the file dialog"
 }
 
 # Pixels of the colour RRGGBB in cell N of the grid on a fresh screenshot.
