@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <variant>
 
 #include "platform/registry.h"
 #include "tests/workbench/harness.h"
@@ -723,4 +724,44 @@ TEST_F(Preferences, RefusalBoxOpensOnceTheFieldHasSeenItsFocusLeave) {
                                                         "« vert » n'est pas un entier valide",
                                                         "« large » n'est pas un entier valide"}));
   EXPECT_TRUE(avertissements.empty()) << avertissements.front();
+}
+
+// Every field that the settings table gives a setting: filled from the
+// setting when the dialog opens, and from its default by "Par défaut" (but
+// the width and the label spacing, which keep what they hold).
+TEST_F(Preferences, EveryFieldOfTheSettingsTableIsFilledAndReset) {
+  Demarrer();
+  const auto texteAttendu = [](const TReglage& r, bool parDefaut) -> std::string {
+    if (const auto* p = std::get_if<TPlage>(&r.valeur)) {
+      const int32_t v = parDefaut ? p->defaut : *p->reglage;
+      return r.champ.role == TChamp::Couleur ? TForm3::ConvertirRGB_BGR(TexteHexa(v)) : std::to_string(v);
+    }
+    if (const auto* t = std::get_if<TTexte>(&r.valeur)) return parDefaut ? *t->defaut : *t->reglage;
+    const auto& b = std::get<TBooleen>(r.valeur);
+    return (parDefaut ? b.defaut : *b.reglage) ? "coché" : "vide";
+  };
+  int montres = 0;
+  // Every setting shown, off its default.
+  for (const TReglage& r : TableDesReglages()) {
+    if (r.champ.role == TChamp::Aucun) continue;
+    ++montres;
+    if (const auto* p = std::get_if<TPlage>(&r.valeur)) *p->reglage = p->defaut + 3;
+    else if (const auto* t = std::get_if<TTexte>(&r.valeur)) *t->reglage = "Serif";
+    else if (const auto* b = std::get_if<TBooleen>(&r.valeur)) *b->reglage = !b->defaut;
+  }
+  EXPECT_EQ(montres, 10 + 2 + 1 + 1 + 6 + 10);
+  Ouvrir([&](TForm3& d) {
+    const auto texte = [&d](const TReglage& r) -> std::string {
+      if (std::holds_alternative<TBooleen>(r.valeur))
+        return platform::TCheckBox(d.Control(r.champ.id).Handle()).Checked() ? "coché" : "vide";
+      return d.Champ(r.champ.id).Text();
+    };
+    for (const TReglage& r : TableDesReglages())
+      if (r.champ.role != TChamp::Aucun) EXPECT_EQ(texte(r), texteAttendu(r, false)) << r.nom;
+    d.btParDflt().Click();
+    for (const TReglage& r : TableDesReglages())
+      if (r.champ.role != TChamp::Aucun) EXPECT_EQ(texte(r), texteAttendu(r, r.champ.RemisParDefaut())) << r.nom;
+    d.btAnnuler().Click();
+  });
+  AffecterValeursParDefaut();
 }
