@@ -15,7 +15,7 @@
 namespace confkbd {
 
 constexpr int32_t FirstPave = 22;   // the first keypad prompt
-constexpr int32_t LastTouche = 35;  // the last prompt
+constexpr int32_t LastTouche = parametrage::MAX_TOUCHES - 1;  // the last prompt
 
 namespace detail {
 constexpr std::array<const char*, parametrage::MAX_TOUCHES> Invites() {

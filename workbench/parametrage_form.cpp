@@ -213,9 +213,10 @@ void TForm3::Afficher(const TReglage& r, bool parDefaut) {
   } else if (const auto* t = std::get_if<TTexte>(&r.valeur)) {
     Champ(r.champ.id).SetText(parDefaut ? *t->defaut : *t->reglage);
   } else if (const auto* b = std::get_if<TBooleen>(&r.valeur)) {
-    // Cleared first, so that a box ticked again lays its font out again.
-    Coche(r.champ.id).SetChecked(false);
-    if (parDefaut ? b->defaut : *b->reglage) Coche(r.champ.id).SetChecked(true);
+    // Loading clears a box first and ticks it again, so that its font is
+    // laid out; "Par défaut" lays both fonts out afterwards.
+    if (!parDefaut) Coche(r.champ.id).SetChecked(false);
+    Coche(r.champ.id).SetChecked(parDefaut ? b->defaut : *b->reglage);
   }
 }
 

@@ -31,7 +31,8 @@ constexpr int SansRang = -1;
 
 // In the order the first run writes them into the key of key codes.
 inline constexpr TToucheDeCommande TouchesDeCommande[] = {
-    {&touchebksp, dfttouchebksp, "Touchebksp", "Veuillez taper la touche RetourArrière(BackSpace)", IntToucheBksp, 11, 0},
+    {&touchebksp, dfttouchebksp, "Touchebksp", "Veuillez taper la touche RetourArrière(BackSpace)", IntToucheBksp,
+     11, 0},
     {&touchetab, dfttouchetab, "Touchetab", "Veuillez taper la touche Tabulation(tab)", IntToucheTab, 12, 1},
     {&toucheflgch, dfttoucheflgch, "Toucheflgch", "Veuillez taper la touche Flèche gauche (clavier normal)",
      Inttoucheflgch, 13, 2},

@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     EXIGER(at >= 0 && at < 36, "a code learnt is not found", std::to_string(c) + " in " + detail);
     EXIGER(TableLocaleTouches[size_t(at)] == c, "the place found holds another code", std::to_string(c));
     bool sienne = false;
-    for (std::size_t i = 0; i < 36; ++i) sienne = sienne || (appris[i] == c && cles[i] == TableInternTouches[size_t(at)]);
+    for (std::size_t i = 0; i < 36; ++i)
+      sienne = sienne || (appris[i] == c && cles[i] == TableInternTouches[size_t(at)]);
     EXIGER(sienne, "a code stands beside the key of a prompt that did not learn it", std::to_string(c));
   }
   return 0;

@@ -756,11 +756,17 @@ TEST_F(Preferences, EveryFieldOfTheSettingsTableIsFilledAndReset) {
         return platform::TCheckBox(d.Control(r.champ.id).Handle()).Checked() ? "coché" : "vide";
       return d.Champ(r.champ.id).Text();
     };
-    for (const TReglage& r : TableDesReglages())
-      if (r.champ.role != TChamp::Aucun) EXPECT_EQ(texte(r), texteAttendu(r, false)) << r.nom;
+    for (const TReglage& r : TableDesReglages()) {
+      if (r.champ.role != TChamp::Aucun) {
+        EXPECT_EQ(texte(r), texteAttendu(r, false)) << r.nom;
+      }
+    }
     d.btParDflt().Click();
-    for (const TReglage& r : TableDesReglages())
-      if (r.champ.role != TChamp::Aucun) EXPECT_EQ(texte(r), texteAttendu(r, r.champ.RemisParDefaut())) << r.nom;
+    for (const TReglage& r : TableDesReglages()) {
+      if (r.champ.role != TChamp::Aucun) {
+        EXPECT_EQ(texte(r), texteAttendu(r, r.champ.RemisParDefaut())) << r.nom;
+      }
+    }
     d.btAnnuler().Click();
   });
   AffecterValeursParDefaut();
