@@ -1,7 +1,8 @@
 // gridLoading, the built module loaded as the program loads it, on pages of
 // 64 KiB to 64 MiB: saved pages of each site as users save them (ordinary
-// HTML around the grid), the same with HTML between every two cells, and the
-// shapes that once made the loader walk the page once per cell. Each figure
+// HTML around the grid), the same with HTML between every two cells, and
+// pages whose grid never ends: inputs without a value up to the page's end,
+// and cell tags that no tag end follows. Each figure
 // stands next to a memchr over the same page, timed just before it (the floor
 // for anything that reads every byte once). Every figure is the median of the
 // repetitions; the table at the end gives wall time and the benchmark

@@ -1,6 +1,7 @@
 // Long pages for the grid loader, made from the three fixture pages: saved
-// pages of any size as users save them (ordinary HTML around the grid), and
-// the shapes that once made the loader walk the page once per cell. The
+// pages of any size as users save them (ordinary HTML around the grid, or
+// between every two cells), and pages whose grid never ends (inputs without a
+// value up to the page's end, cell tags that no tag end follows). The
 // benchmark times them; the fuzz target starts from them.
 #ifndef CARRELUNE_BENCH_PAGES_LONGUES_H
 #define CARRELUNE_BENCH_PAGES_LONGUES_H
@@ -189,7 +190,7 @@ inline std::string caseSansFinDeBalise(std::size_t taille, uint64_t graine) {
 }
 
 // lesudokulobs: a good cell, ordinary HTML, then a cell that no tag end
-// follows; the scan goes back to the page's start every other cell.
+// follows.
 inline std::string caseSansFinUnSurDeux(std::size_t taille, uint64_t graine) {
   Html html(graine);
   std::string page = "<html><head><title>Le sudoku du Nouvel Obs</title></head><body>\n" + html(taille / 4) +

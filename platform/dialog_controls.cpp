@@ -173,14 +173,17 @@ gboolean EditFocusOut(GtkWidget* w, GdkEventFocus*, gpointer) {
   if (GTK_IS_WINDOW(fenetre) && gtk_window_get_focus(GTK_WINDOW(fenetre)) == w) return FALSE;
   auto h = HandlerOf<std::function<void()>>(w, kOnExit);
   if (h) Dispatch(h);
-  return FALSE;  // the entry must see its focus leave too
+  return FALSE;
 }
 }  // namespace
 
 void TEdit::SetOnExit(std::function<void()> h) {
   const bool connected = g_object_get_data(G_OBJECT(w_), kOnExit) != nullptr;
   KeepHandler(w_, kOnExit, std::move(h));
-  if (!connected) g_signal_connect(w_, "focus-out-event", G_CALLBACK(EditFocusOut), nullptr);
+  // After the entry's own handler: a box the exit handler opens runs the
+  // event loop, and by then the entry must have seen its focus leave (its
+  // cursor stopped blinking), or GTK warns that it never received it.
+  if (!connected) g_signal_connect_after(w_, "focus-out-event", G_CALLBACK(EditFocusOut), nullptr);
 }
 
 TMemo TMemo::Create(TPanel& parent, const std::string& name, int left, int top, int width,

@@ -11,7 +11,7 @@ int32_t ToucheActive = 0;
 bool DeuxiemeFois = false;
 uint16_t ToucheProvisoire = 0;
 std::string Affiche;
-std::array<uint16_t, 36> CCTouches{};
+TTableTouches CCTouches{};
 }  // namespace confkbd
 
 using namespace confkbd;

@@ -10,51 +10,24 @@
 
 #include "platform/controls.h"
 #include "platform/forms.h"
+#include "workbench/tableau_touches.h"
 
 namespace confkbd {
 
 constexpr int32_t FirstPave = 22;   // the first keypad prompt
-constexpr int32_t LastTouche = 35;  // the last prompt
+constexpr int32_t LastTouche = parametrage::MAX_TOUCHES - 1;  // the last prompt
+
+namespace detail {
+constexpr std::array<const char*, parametrage::MAX_TOUCHES> Invites() {
+  std::array<const char*, parametrage::MAX_TOUCHES> t{};
+  for (std::size_t i = 0; i < t.size(); ++i)
+    t[i] = parametrage::TouchesDeCommande[parametrage::OrdreDesInvites[i]].invite;
+  return t;
+}
+}  // namespace detail
 
 // One prompt per command key, in the order they are learnt.
-inline constexpr std::array<const char*, 36> TabloInvites = {
-    "Veuillez taper la touche 1 (clavier normal)",
-    "Veuillez taper la touche 2 (clavier normal)",
-    "Veuillez taper la touche 3 (clavier normal)",
-    "Veuillez taper la touche 4 (clavier normal)",
-    "Veuillez taper la touche 5 (clavier normal)",
-    "Veuillez taper la touche 6 (clavier normal)",
-    "Veuillez taper la touche 7 (clavier normal)",
-    "Veuillez taper la touche 8 (clavier normal)",
-    "Veuillez taper la touche 9 (clavier normal)",
-    "Veuillez taper la touche 0 (clavier normal)",
-    "Veuillez taper la touche + (clavier normal)",
-    "Veuillez taper la touche RetourArrière(BackSpace)",
-    "Veuillez taper la touche Tabulation(tab)",
-    "Veuillez taper la touche Flèche gauche (clavier normal)",
-    "Veuillez taper la touche Flèche vers le haut (clavier normal)",
-    "Veuillez taper la touche Flèche à droite (clavier normal)",
-    "Veuillez taper la touche Flèche vers le bas (clavier normal)",
-    "Veuillez taper la touche Suppr (clavier normal)",
-    "Veuillez taper la touche slash(/) (clavier normal)",
-    "Veuillez taper la touche X(=touche moins de secours) (clavier normal)",
-    "Veuillez taper la touche N_Tuples(./;) (clavier normal)",
-    "Veuillez taper la touche Surbrillance($/!) (clavier normal)",
-    "Veuillez taper la touche 0 (pavé numérique)",
-    "Veuillez taper la touche 1 (pavé numérique)",
-    "Veuillez taper la touche 2 (pavé numérique)",
-    "Veuillez taper la touche 3 (pavé numérique)",
-    "Veuillez taper la touche 4 (pavé numérique)",
-    "Veuillez taper la touche 5 (pavé numérique)",
-    "Veuillez taper la touche 6 (pavé numérique)",
-    "Veuillez taper la touche 7 (pavé numérique)",
-    "Veuillez taper la touche 8 (pavé numérique)",
-    "Veuillez taper la touche 9 (pavé numérique)",
-    "Veuillez taper la touche + (pavé numérique)",
-    "Veuillez taper la touche - (pavé numérique)",
-    "Veuillez taper la touche slash(/) (pavé numérique)",
-    "Veuillez taper le touche Suppr (pavé numérique)",
-};
+inline constexpr std::array<const char*, parametrage::MAX_TOUCHES> TabloInvites = detail::Invites();
 
 inline constexpr char QuestionPave[] = "Votre clavier possède-t-il un pavé numérique ? (o/n)";
 inline constexpr char EchoAttente[] = "?";
@@ -75,7 +48,7 @@ extern int32_t ToucheActive;      // the current prompt, 0 to 35
 extern bool DeuxiemeFois;         // a first press is held, its repetition awaited
 extern uint16_t ToucheProvisoire; // that first press
 extern std::string Affiche;       // the prompt on show
-extern std::array<uint16_t, 36> CCTouches;  // the learnt codes, in prompt order
+extern TTableTouches CCTouches;  // the learnt codes, in prompt order
 
 }  // namespace confkbd
 

@@ -1,7 +1,10 @@
 #include "workbench/parametrage_form.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
+#include <variant>
 
 #include "platform/strtoint.h"
 
@@ -81,45 +84,13 @@ std::string TexteHexa(int32_t valeur) {
 
 namespace {
 
-struct ChampCouleurDef {
-  const char* nom;
-  int32_t* reglage;
-  int32_t defaut;
-};
-
-// In the order of their loading and of the commit.
-const std::array<ChampCouleurDef, TForm3::NbCouleurs> kCouleurs = {{
-    {"Fixe", &CouleurFixe, DfltCouleurFixe},
-    {"Grand", &CouleurGrand, DfltCouleurGrand},
-    {"Petit", &CouleurPetit, DfltCouleurPetit},
-    {"Surbr", &CouleurSurbrillance, DfltCouleurSurbrillance},
-    {"Tuple1", &CouleurTuple1, DfltCouleurTuple1},
-    {"Tuple2", &CouleurTuple2, DfltCouleurTuple2},
-    {"Tuple3", &CouleurTuple3, DfltCouleurTuple3},
-    {"Tuple4", &CouleurTuple4, DfltCouleurTuple4},
-    {"NonTuple", &CouleurNonTuple, DfltCouleurNonTuple},
-    {"HorsJeu", &CouleurHorsJeu, DfltCouleurHorsJeu},
-}};
-
-// The print fields, each with its setting, its name in the store (for its
-// range) and its caption, in the order of their loading.
-struct ChampImpression {
-  const char* champ;
-  int32_t* reglage;
-  const char* nom;
-  const char* libelle;
-};
-const std::array<ChampImpression, 9> kImpression = {{
-    {"EditLargeurImpr", &PrtLargeurTotale, "PrtLargeurTotale", "« Largeur de la page »"},
-    {"EditTailleTraitEpais", &PrtTraitEpais, "PrtTraitEpais", "« Taille traits gras »"},
-    {"EditTailleTraitFin", &PrtTraitFin, "PrtTraitFin", "« Taille traits fins »"},
-    {"EditLargeurCase", &PrtLargeurCase, "PrtLargeurCase", "« Largeur case »"},
-    {"EditTaillePolicePb", &PrtFont_Taille_Pb, "PrtFont_Taille_Pb", "« Taille police titre »"},
-    {"EditTaillePolicePetit", &PrtFont_Taille_Petit, "PrtFont_Taille_Petit", "« Taille petits ch. »"},
-    {"EditTaillePoliceGrand", &PrtFont_Taille_Grand, "PrtFont_Taille_Grand", "« Taille grands ch. »"},
-    {"EditVPosiGrille", &PrtMargeHaute, "PrtMargeHaute", "« Posi haute grille »"},
-    {"EditTopNomPb", &PrtTop_Nom_Pb, "PrtTop_Nom_Pb", "« Posi haute titre »"},
-}};
+// The settings that a field of the dialog shows, in the order of the store.
+std::vector<const TReglage*> Montres(TChamp::Role role) {
+  std::vector<const TReglage*> t;
+  for (const TReglage& r : TableDesReglages())
+    if (r.champ.role == role) t.push_back(&r);
+  return t;
+}
 
 }  // namespace
 
@@ -127,11 +98,23 @@ const std::array<const char*, 11> TForm3::ControlesPolice = {
     "Label29", "Label9", "txtFontGd", "Label10", "txtSizeFontGd", "chkFontGd",
     "Label11", "txtFontPt", "Label12", "txtSizeFontPt", "chkFontPt"};
 
-const char* TForm3::NomCouleur(int i) { return kCouleurs[size_t(i)].nom; }
-
-platform::TEdit TForm3::ChampCouleur(int i) const {
-  return Champ(std::string("clr") + kCouleurs[size_t(i)].nom + "Val");
+const std::vector<const TReglage*>& TForm3::Couleurs() {
+  static const std::vector<const TReglage*> couleurs = [] {
+    std::vector<const TReglage*> t = Montres(TChamp::Couleur);
+    std::sort(t.begin(), t.end(), [](const TReglage* a, const TReglage* b) { return a->champ.place < b->champ.place; });
+    if (t.size() != size_t(NbCouleurs)) throw std::logic_error("the dialog has room for another number of colours");
+    return t;
+  }();
+  return couleurs;
 }
+
+std::string TForm3::NomCouleur(int i) {
+  // The text field is "clr", the name, "Val"; the swatch is "clr" and the name.
+  const std::string champ = Couleurs()[size_t(i)]->champ.id;
+  return champ.substr(3, champ.size() - 6);
+}
+
+platform::TEdit TForm3::ChampCouleur(int i) const { return Champ(Couleurs()[size_t(i)]->champ.id); }
 
 TForm3::TForm3() : platform::TForm("/carrelune/parametrage.ui", "Form3") {
   OnActivate = [this] { FormActivate(); };
@@ -164,7 +147,7 @@ TForm3::TForm3() : platform::TForm("/carrelune/parametrage.ui", "Form3") {
     auto& e = Echantillons_[size_t(i)];
     // Each swatch stands 16 pixels right of its text field, at the same top.
     const platform::TEdit champ = ChampCouleur(i);
-    e = std::make_unique<platform::TImage>(panneau, std::string("clr") + kCouleurs[size_t(i)].nom,
+    e = std::make_unique<platform::TImage>(panneau, "clr" + NomCouleur(i),
                                            champ.Left() + champ.Width() + 16, champ.Top(), 80, 23);
     e->SetVisible(true);
     e->SetOnDblClick([this, i] { CouleurDblClick(i); });
@@ -215,24 +198,31 @@ void TForm3::FormActivate() {
   ActiverControlesPolice(true);
   PreparerMoniteur(*MoniteurGrand_);
   PreparerMoniteur(*MoniteurPetit_);
-  Champ("txtTailleFenetre").SetText(IntToStr(TailleHorizontaleForm));
-  chkVerifSequentiel().SetChecked(VerifSequentiels);
-  chkAfficherLettresChiffres().SetChecked(AfficherlettresChiffres);
-  for (int i = 0; i < NbCouleurs; ++i) AfficherCouleur(i, *kCouleurs[size_t(i)].reglage);
-  Champ("txtFontGd").SetText(PoliceGrandCaracteres);
-  Champ("txtFontPt").SetText(PolicePetitCaracteres);
-  Champ("txtSizeFontGd").SetText(IntToStr(TailPoliceGrand));
-  Champ("txtSizeFontPt").SetText(IntToStr(TailPolicePetit));
-  // Ticking a box lays its font out from the fields just filled.
-  chkFontGd().SetChecked(false);
-  if (BoldGrand) chkFontGd().SetChecked(true);
-  chkFontPt().SetChecked(false);
-  if (BoldPetit) chkFontPt().SetChecked(true);
-  for (size_t k = 0; k < 4; ++k) Champ(kImpression[k].champ).SetText(IntToStr(*kImpression[k].reglage));
-  Champ("EditNomPolice").SetText(PrtPolice);
-  for (size_t k = 4; k < kImpression.size(); ++k)
-    Champ(kImpression[k].champ).SetText(IntToStr(*kImpression[k].reglage));
-  Champ("TxtEspLettreGrille").SetText(IntToStr(EspaceLettreAvecGrille));
+  // In the order of the store, the font fields come before their bold box:
+  // ticking a box lays its font out from the fields just filled.
+  for (const TReglage& r : TableDesReglages())
+    if (r.champ.role != TChamp::Aucun) Afficher(r, false);
+}
+
+void TForm3::Afficher(const TReglage& r, bool parDefaut) {
+  if (r.champ.role == TChamp::Couleur) {
+    const TPlage& p = std::get<TPlage>(r.valeur);
+    AfficherCouleur(IndiceCouleur(r), parDefaut ? p.defaut : *p.reglage);
+  } else if (const auto* p = std::get_if<TPlage>(&r.valeur)) {
+    Champ(r.champ.id).SetText(IntToStr(parDefaut ? p->defaut : *p->reglage));
+  } else if (const auto* t = std::get_if<TTexte>(&r.valeur)) {
+    Champ(r.champ.id).SetText(parDefaut ? *t->defaut : *t->reglage);
+  } else if (const auto* b = std::get_if<TBooleen>(&r.valeur)) {
+    // Loading clears a box first and ticks it again, so that its font is
+    // laid out; "Par défaut" lays both fonts out afterwards.
+    if (!parDefaut) Coche(r.champ.id).SetChecked(false);
+    Coche(r.champ.id).SetChecked(parDefaut ? b->defaut : *b->reglage);
+  }
+}
+
+int TForm3::IndiceCouleur(const TReglage& r) {
+  const auto& c = Couleurs();
+  return int(std::find(c.begin(), c.end(), &r) - c.begin());
 }
 
 void TForm3::ActiverControlesPolice(bool actifs) {
@@ -285,28 +275,36 @@ void TForm3::CouleurValExit(int i) {
 
 // --- Fonts and width -----------------------------------------------------------
 
-platform::TPicture& TForm3::MesurerNeuf(platform::TImage& moniteur, const std::string& NomPolice,
-                                        int32_t TaillePolice, bool Gras, int32_t& SX, int32_t& SY) {
+TForm3::TMesure TForm3::Mesurer(platform::TImage& moniteur, TPoliceDeTravail copie, const std::string& NomPolice,
+                                int32_t TaillePolice, bool Gras) {
+  copie.nom = NomPolice;
+  copie.taille = TaillePolice;
+  copie.gras = Gras;
   PreparerMoniteur(moniteur);
   platform::TPicture& cv = moniteur.Canvas();
   cv.Font.Name = NomPolice;
   cv.Font.Size = TaillePolice;
   cv.Font.Bold = Gras;
   cv.Font.Color = platform::clBlack;
-  SX = cv.TextWidth("9");
-  SY = cv.TextHeight("9");
-  return cv;
+  copie.SX = cv.TextWidth("9");
+  copie.SY = cv.TextHeight("9");
+  return {cv, copie.SX, copie.SY};
+}
+
+void TForm3::DessinerEchantillon(platform::TPicture& cv, const std::vector<TChiffrePlace>& chiffres,
+                                 const std::vector<TPoint>& barres, int32_t hauteur) {
+  cv.BrushColor = platform::clWhite;
+  for (const TChiffrePlace& c : chiffres) cv.TextOut(c.x, c.y, std::string(1, c.chiffre));
+  cv.PenColor = platform::clBlack;
+  for (const TPoint& b : barres) cv.Line(b.x, b.y, b.x, b.y + hauteur);
 }
 
 void TForm3::ChangementGrand(const std::string& NomPolice, int32_t TaillePolice, bool Gras) {
-  tmpPoliceGrandCaracteres = NomPolice;
-  tmpTailPoliceGrand = TaillePolice;
-  tmpBoldGrand = Gras;
-  int32_t SX, SY;
-  platform::TPicture& cv = MesurerNeuf(*MoniteurGrand_, NomPolice, TaillePolice, Gras, SX, SY);
-  tmpSizeXGrandChiffre = SX;
-  tmpSizeYGrandChiffre = SY;
-  const TDispositionGrand d = DisposerGrandChiffre(DimCase, SX, SY);
+  const TMesure m = Mesurer(*MoniteurGrand_,
+                            {tmpPoliceGrandCaracteres, tmpTailPoliceGrand, tmpBoldGrand, tmpSizeXGrandChiffre,
+                             tmpSizeYGrandChiffre},
+                            NomPolice, TaillePolice, Gras);
+  const TDispositionGrand d = DisposerGrandChiffre(DimCase, m.SX, m.SY);
   tmpCntrXGrandChiffre = d.CntrX;
   tmpPosXGrandChiffre = d.PosX;
   tmpPosYGrandChiffre = d.PosY;
@@ -314,22 +312,16 @@ void TForm3::ChangementGrand(const std::string& NomPolice, int32_t TaillePolice,
   tmpPosXGrandCurs1 = d.PosXCurs1;
   tmpPosYGrandCurs = d.PosYCurs;
   tmpHauteurGrandCurs = d.Hauteur;
-  cv.BrushColor = platform::clWhite;
-  cv.TextOut(tmpPosXGrandChiffre, tmpPosYGrandChiffre, "9");
-  cv.PenColor = platform::clBlack;
-  for (const int32_t x : {tmpPosXGrandCurs0, tmpPosXGrandCurs1})
-    cv.Line(x, tmpPosYGrandCurs, x, tmpPosYGrandCurs + tmpHauteurGrandCurs);
+  DessinerEchantillon(m.cv, {{'9', d.PosX, d.PosY}}, {{d.PosXCurs0, d.PosYCurs}, {d.PosXCurs1, d.PosYCurs}},
+                      d.Hauteur);
 }
 
 void TForm3::ChangementPetit(const std::string& NomPolice, int32_t TaillePolice, bool Gras) {
-  tmpPolicePetitCaracteres = NomPolice;
-  tmpTailPolicePetit = TaillePolice;
-  tmpBoldPetit = Gras;
-  int32_t SX, SY;
-  platform::TPicture& cv = MesurerNeuf(*MoniteurPetit_, NomPolice, TaillePolice, Gras, SX, SY);
-  tmpSizeXPetitChiffre = SX;
-  tmpSizeYPetitChiffre = SY;
-  const TDispositionPetit d = DisposerPetitsChiffres(DimCase, SX, SY);
+  const TMesure m = Mesurer(*MoniteurPetit_,
+                            {tmpPolicePetitCaracteres, tmpTailPolicePetit, tmpBoldPetit, tmpSizeXPetitChiffre,
+                             tmpSizeYPetitChiffre},
+                            NomPolice, TaillePolice, Gras);
+  const TDispositionPetit d = DisposerPetitsChiffres(DimCase, m.SX, m.SY);
   tmpCntrXPetitChiffreG = d.CntrXG;
   tmpCntrXPetitChiffreM = d.CntrXM;
   tmpCntrXPetitChiffreD = d.CntrXD;
@@ -338,16 +330,13 @@ void TForm3::ChangementPetit(const std::string& NomPolice, int32_t TaillePolice,
   tmpPosXPetitCurs = d.PosXCurs;
   tmpPosYPetitCurs = d.PosYCurs;
   tmpHauteurPetitCurs = d.Hauteur;
-  cv.BrushColor = platform::clWhite;
-  for (int c = 1; c <= 9; ++c)
-    cv.TextOut(tmpPosXChiffre[size_t(c)], tmpPosYChiffre[size_t(c)], std::string(1, char('0' + c)));
-  cv.PenColor = platform::clBlack;
+  std::vector<TChiffrePlace> chiffres;
+  for (int c = 1; c <= 9; ++c) chiffres.push_back({char('0' + c), d.PosX[size_t(c)], d.PosY[size_t(c)]});
   // One sample bar in each slot: 0 on the first row, 3 on the second, 2 and 1 on the last.
-  const int barres[4][2] = {{0, 0}, {3, 1}, {2, 2}, {1, 2}};
-  for (const auto& b : barres) {
-    const int32_t x = tmpPosXPetitCurs[size_t(b[0])], y = tmpPosYPetitCurs[size_t(b[1])];
-    cv.Line(x, y, x, y + tmpHauteurPetitCurs);
-  }
+  std::vector<TPoint> barres;
+  for (const auto& [fente, rangee] : {std::pair{0, 0}, {3, 1}, {2, 2}, {1, 2}})
+    barres.push_back({d.PosXCurs[size_t(fente)], d.PosYCurs[size_t(rangee)]});
+  DessinerEchantillon(m.cv, chiffres, barres, d.Hauteur);
 }
 
 void TForm3::txtFontGdExit() {
@@ -390,35 +379,18 @@ void TForm3::RecalculerDimCase() {
 // --- Buttons ---------------------------------------------------------------------
 
 void TForm3::btParDfltClick() {
-  chkVerifSequentiel().SetChecked(true);
-  chkAfficherLettresChiffres().SetChecked(false);
-  for (int i = 0; i < NbCouleurs; ++i) AfficherCouleur(i, kCouleurs[size_t(i)].defaut);
-  Champ("txtFontGd").SetText(DfltPoliceGrandCaracteres);
-  Champ("txtFontPt").SetText(DfltPolicePetitCaracteres);
-  Champ("txtSizeFontGd").SetText(IntToStr(DfltTailPoliceGrand));
-  Champ("txtSizeFontPt").SetText(IntToStr(DfltTailPolicePetit));
-  chkFontGd().SetChecked(DfltBoldGrand);
-  chkFontPt().SetChecked(DfltBoldPetit);
+  for (const TReglage& r : TableDesReglages())
+    if (r.champ.RemisParDefaut()) Afficher(r, true);
   txtFontGdExit();
   txtFontPtExit();
-  Champ("EditLargeurImpr").SetText(IntToStr(DftPrtLargeurTotale));
-  Champ("EditTailleTraitEpais").SetText(IntToStr(DftPrtTraitEpais));
-  Champ("EditTailleTraitFin").SetText(IntToStr(DftPrtTraitFin));
-  Champ("EditLargeurCase").SetText(IntToStr(DftPrtLargeurCase));
-  Champ("EditNomPolice").SetText(DftPrtPolice);
-  Champ("EditTaillePolicePb").SetText(IntToStr(DftPrtFont_Taille_Pb));
-  Champ("EditTaillePolicePetit").SetText(IntToStr(DftPrtFont_Taille_Petit));
-  Champ("EditTaillePoliceGrand").SetText(IntToStr(DftPrtFont_Taille_Grand));
-  Champ("EditVPosiGrille").SetText(IntToStr(DftPrtMargeHaute));
-  Champ("EditTopNomPb").SetText(IntToStr(DftPrtTop_Nom_Pb));
 }
 
 void TForm3::btOkClick() {
   ResizingForm = false;
-  VerifSequentiels = chkVerifSequentiel().Checked();
-  AfficherlettresChiffres = chkAfficherLettresChiffres().Checked();
+  for (const TReglage* r : Montres(TChamp::Interrupteur))
+    *std::get<TBooleen>(r->valeur).reglage = Coche(r->champ.id).Checked();
   for (int i = 0; i < NbCouleurs; ++i)
-    *kCouleurs[size_t(i)].reglage = StrToInt(ConvertirRGB_BGR(ChampCouleur(i).Text()));
+    *std::get<TPlage>(Couleurs()[size_t(i)]->valeur).reglage = StrToInt(ConvertirRGB_BGR(ChampCouleur(i).Text()));
   if (StrToInt(Champ("txtTailleFenetre").Text()) != TailleHorizontaleForm) {
     ResizingForm = true;
     RecalculerDimCase();
@@ -455,20 +427,20 @@ void TForm3::btOkClick() {
   // A number outside its setting's range leaves that setting as it was; the
   // others are committed, and the refusals are told once the commit is done.
   std::string refus;
-  const auto lire = [&refus](const std::string& texte, const char* nom, const char* libelle, int32_t& reglage) {
-    try {
-      reglage = EntierDansPlage(texte, nom, libelle);
-    } catch (const EHorsPlage& e) {
-      refus += std::string(e.what()) + " Le réglage garde sa valeur.\n";
+  for (const TChamp::Role role : {TChamp::Impression, TChamp::Espacement}) {
+    for (const TReglage* r : Montres(role)) {
+      const std::string texte = Champ(r->champ.id).Text();
+      if (const auto* t = std::get_if<TTexte>(&r->valeur)) {
+        *t->reglage = texte;
+        continue;
+      }
+      try {
+        *std::get<TPlage>(r->valeur).reglage = EntierDansPlage(texte, r->nom, r->champ.libelle);
+      } catch (const EHorsPlage& e) {
+        refus += std::string(e.what()) + " Le réglage garde sa valeur.\n";
+      }
     }
-  };
-  for (size_t k = 0; k < 4; ++k)
-    lire(Champ(kImpression[k].champ).Text(), kImpression[k].nom, kImpression[k].libelle, *kImpression[k].reglage);
-  PrtPolice = Champ("EditNomPolice").Text();
-  for (size_t k = 4; k < kImpression.size(); ++k)
-    lire(Champ(kImpression[k].champ).Text(), kImpression[k].nom, kImpression[k].libelle, *kImpression[k].reglage);
-  lire(Champ("TxtEspLettreGrille").Text(), "EspaceLettreGrille", "« Espace Lettres colonnes avec Grille »",
-       EspaceLettreAvecGrille);
+  }
   // A layout measured from a font of outlandish metrics is held to the same
   // ranges as a loaded one.
   for (const std::string& nom : RamenerDansPlages())

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -112,7 +113,7 @@ public:
   // The colour fields in the order of their loading: Fixe, Grand, Petit,
   // Surbr, Tuple1, Tuple2, Tuple3, Tuple4, NonTuple, HorsJeu.
   static constexpr int NbCouleurs = 10;
-  static const char* NomCouleur(int i);
+  static std::string NomCouleur(int i);
   platform::TEdit ChampCouleur(int i) const;
   platform::TImage& Echantillon(int i) { return *Echantillons_[size_t(i)]; }
   // The eleven controls that a new width disables.
@@ -122,6 +123,11 @@ public:
 
 private:
   platform::TCheckBox Coche(const std::string& id) const { return platform::TCheckBox(Widget(id)); }
+  // The colour settings in the order of their fields.
+  static const std::vector<const parametrage::TReglage*>& Couleurs();
+  static int IndiceCouleur(const parametrage::TReglage& r);
+  // Fills the field of a setting from its value, or from its default.
+  void Afficher(const parametrage::TReglage& r, bool parDefaut);
   void CouleurDblClick(int i);
   void CouleurValExit(int i);
   // Fills a colour field and its swatch from a stored colour.
@@ -130,10 +136,34 @@ private:
   void ActiverControlesPolice(bool actifs);
   // Sets a monitor to the present cell size, blank.
   static void PreparerMoniteur(platform::TImage& moniteur);
-  // Clears a monitor and measures the digit 9 in the chosen font: the layout
-  // of the digits in a cell follows from that measure.
-  static platform::TPicture& MesurerNeuf(platform::TImage& moniteur, const std::string& NomPolice,
-                                         int32_t TaillePolice, bool Gras, int32_t& SX, int32_t& SY);
+  // The working copies of one font: its choice and the measure of its "9".
+  struct TPoliceDeTravail {
+    std::string& nom;
+    int32_t& taille;
+    bool& gras;
+    int32_t& SX;
+    int32_t& SY;
+  };
+  struct TMesure {
+    platform::TPicture& cv;
+    int32_t SX, SY;
+  };
+  // Clears a monitor, keeps the font chosen in its working copies and
+  // measures the digit 9 in it: the layout of the digits in a cell follows
+  // from that measure.
+  static TMesure Mesurer(platform::TImage& moniteur, TPoliceDeTravail copie, const std::string& NomPolice,
+                         int32_t TaillePolice, bool Gras);
+  // A sample cell on a monitor: digits at their places, then cursor bars
+  // from their top, each `hauteur` high.
+  struct TChiffrePlace {
+    char chiffre;
+    int32_t x, y;
+  };
+  struct TPoint {
+    int32_t x, y;
+  };
+  static void DessinerEchantillon(platform::TPicture& cv, const std::vector<TChiffrePlace>& chiffres,
+                                  const std::vector<TPoint>& barres, int32_t hauteur);
 
   std::unique_ptr<platform::TImage> MoniteurGrand_, MoniteurPetit_;
   std::array<std::unique_ptr<platform::TImage>, NbCouleurs> Echantillons_;

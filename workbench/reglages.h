@@ -9,6 +9,7 @@
 // layout sum leaves 32 bits. Checked when the settings are loaded and when the
 // preferences dialog commits them.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -16,6 +17,11 @@
 
 #include "platform/errors.h"
 #include "platform/registry.h"
+
+// The main window's last problem folder and its recent problem files, kept
+// in the store with the settings.
+extern std::string CheminProblemes;
+extern std::array<std::string, 6> MRU;
 
 namespace parametrage {
 
@@ -75,10 +81,36 @@ struct TTouche {
   uint16_t defaut;
 };
 
-// One stored setting: its name in the store and what it holds.
+// The field of the preferences dialog that shows a setting, and the part it
+// plays there. Every field is filled from its setting when the dialog opens.
+struct TChamp {
+  enum Role {
+    Aucun,         // not in the dialog
+    Interrupteur,  // a check box, committed first on OK
+    Couleur,       // a colour field (its swatch is the field's name without "Val")
+    Largeur,       // the main window width: the cell size follows from it
+    Police,        // a font control: OK commits the layout laid out from it
+    Impression,    // a print field, committed after the width and the fonts
+    Espacement,    // committed last
+  };
+  Role role = Aucun;
+  const char* id = nullptr;
+  // How a refusal names the field.
+  const char* libelle = nullptr;
+  // A colour field's place in the panel, down the left column, then down
+  // the right one: the dialog loads and commits the colours in that order.
+  int place = 0;
+  // "Par défaut" puts the setting's default into the field; the width and
+  // the label spacing keep what they hold.
+  bool RemisParDefaut() const { return role != Aucun && role != Largeur && role != Espacement; }
+};
+
+// One stored setting: its name in the store, what it holds and where the
+// preferences show it.
 struct TReglage {
   std::string nom;
   std::variant<TPlage, TBooleen, TTexte, TTouche> valeur;
+  TChamp champ = {};
 };
 
 // The values of the settings key in the order the first run writes them, then
@@ -102,6 +134,17 @@ std::vector<std::string> LireReglages(platform::TRegistry& reg);
 void EcrireReglages(platform::TRegistry& reg);
 // Writes the last problem folder and the recent files.
 void EcrireFichiersRecents(platform::TRegistry& reg);
+
+// The main window's uses of the store, each on the store of that moment,
+// telling the user of a file it could not read and of numbers it put back
+// in their range. At the start: every default, then on the first run the
+// store written whole (true then); on a later run the values loaded over the
+// defaults. Then the saves after the preferences and the keyboard learning,
+// and after a problem file was read or written.
+bool CreerRegistre();
+void ChargerRegistre();
+void MiseAJourRegistre();
+void MiseAJourRegistreMRU();
 
 // Puts back its default in every integer setting outside its range; the store
 // names of those settings, in the order of the store.

@@ -15,8 +15,7 @@ int32_t MargeGauche = 0, MargeHaute = 0;
 bool PremierAffichage = false, PremiereCreation = false;
 bool FermetureDemandee = false, CorrectionDemandee = false;
 bool Exclamation = false, GererPlus = false, GererMoins = false, GererNTuples = false;
-std::string NomFichierDeBase, NomFichierATraiter, NomProbleme, CheminProblemes, MemoireMemo;
-std::array<std::string, 6> MRU;
+std::string NomFichierDeBase, NomFichierATraiter, NomProbleme, MemoireMemo;
 std::array<TDefaire, MaxDefaire> ADefaire;
 int32_t nbADefaire = 0;
 

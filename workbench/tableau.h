@@ -12,6 +12,8 @@
 #include "platform/forms.h"
 #include "platform/printer.h"
 #include "workbench/classetcase.h"
+#include "workbench/reglages.h"
+#include "workbench/tableau_touches.h"
 
 // One undo entry.
 struct TDefaire {
@@ -84,16 +86,9 @@ extern int32_t MargeGauche, MargeHaute;
 extern bool PremierAffichage, PremiereCreation;
 extern bool FermetureDemandee, CorrectionDemandee;
 extern bool Exclamation, GererPlus, GererMoins, GererNTuples;
-extern std::string NomFichierDeBase, NomFichierATraiter, NomProbleme, CheminProblemes, MemoireMemo;
-extern std::array<std::string, 6> MRU;
+extern std::string NomFichierDeBase, NomFichierATraiter, NomProbleme, MemoireMemo;
 extern std::array<TDefaire, MaxDefaire> ADefaire;
 extern int32_t nbADefaire;
-// The key translation table (TForm1::CreerTabloTouches): the user's codes,
-// sorted, and beside each the key it stands for.
-extern std::array<uint16_t, 36> TableLocaleTouches;
-extern std::array<uint16_t, 36> TableInternTouches;
-// Puts the first nb codes learnt, in prompt order, into their key settings.
-void PrendreTouchesApprises(const std::array<uint16_t, 36>& codes, int32_t nb);
 // The n-tuple groups of the region being coloured.
 extern std::array<std::array<int32_t, 9>, 4> tabAffCoulChiff;
 extern std::array<std::array<int32_t, 9>, 4> tabAffCoulCases;
@@ -170,17 +165,20 @@ public:
   void CaseMouseDown(platform::TImage& Sender, platform::TMouseButton Button,
                      platform::TShiftState Shift, int32_t X, int32_t Y);
 
-  // Settings store.
-  bool CreerRegistre();
-  void ChargerRegistre();
-  void MiseAJourRegistre();
-  void MiseAJourRegistreMRU();
+  // Settings store (reglages.h).
+  bool CreerRegistre() { return parametrage::CreerRegistre(); }
+  void ChargerRegistre() { parametrage::ChargerRegistre(); }
+  void MiseAJourRegistre() { parametrage::MiseAJourRegistre(); }
+  void MiseAJourRegistreMRU() { parametrage::MiseAJourRegistreMRU(); }
 
-  // Key translation table.
-  static void CreerTabloTouches();
-  static void quicksort(std::array<uint16_t, 36>& TableauOriginal,
-                        std::array<uint16_t, 36>& TableauInterne, int32_t l, int32_t r);
-  static int32_t dichotoWord(const std::array<uint16_t, 36>& tablo, uint16_t achercher);
+  // Key translation table (tableau_touches.h).
+  static void CreerTabloTouches() { touches::CreerTabloTouches(); }
+  static void quicksort(TTableTouches& TableauOriginal, TTableTouches& TableauInterne, int32_t l, int32_t r) {
+    touches::quicksort(TableauOriginal, TableauInterne, l, r);
+  }
+  static int32_t dichotoWord(const TTableTouches& tablo, uint16_t achercher) {
+    return touches::dichotoWord(tablo, achercher);
+  }
 
   // Solving aids.
   using TListeCases = std::array<int32_t, 9>;

@@ -1,6 +1,6 @@
 // The settings store: defaults at every start, written on the first run,
 // loaded on the others, saved after the preferences and the keyboard learning.
-// The store says what it met; the main window tells the user.
+// The store says what it met; these tell the user. They need no window.
 #include <memory>
 #include <set>
 
@@ -8,7 +8,6 @@
 #include "platform/registry.h"
 #include "workbench/parametrage.h"
 #include "workbench/reglages.h"
-#include "workbench/tableau.h"
 
 using namespace parametrage;
 
@@ -42,7 +41,9 @@ std::unique_ptr<platform::TRegistry> RegistreDuDemarrage;
 
 }  // namespace
 
-bool TForm1::CreerRegistre() {
+namespace parametrage {
+
+bool CreerRegistre() {
   AffecterValeursParDefaut();
   std::unique_ptr<platform::TRegistry> reg = Ouvrir();
   if (EcrirePremiereFois(*reg)) return true;
@@ -50,7 +51,7 @@ bool TForm1::CreerRegistre() {
   return false;
 }
 
-void TForm1::ChargerRegistre() {
+void ChargerRegistre() {
   const std::unique_ptr<platform::TRegistry> reg =
       RegistreDuDemarrage ? std::move(RegistreDuDemarrage) : Ouvrir();
   // A number the program cannot work with (a hand edit, a damaged file) would
@@ -66,6 +67,8 @@ void TForm1::ChargerRegistre() {
                         "prochain enregistrement des réglages.");
 }
 
-void TForm1::MiseAJourRegistre() { EcrireReglages(*Ouvrir()); }
+void MiseAJourRegistre() { EcrireReglages(*Ouvrir()); }
 
-void TForm1::MiseAJourRegistreMRU() { EcrireFichiersRecents(*Ouvrir()); }
+void MiseAJourRegistreMRU() { EcrireFichiersRecents(*Ouvrir()); }
+
+}  // namespace parametrage

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gridloading.h"
 
@@ -36,39 +37,63 @@ void exiger(bool ok, const char* quoi, const char* titre, int32_t plusHaut) {
   std::abort();
 }
 
+// What a call left in its buffer: the bytes before the first NUL (all of
+// them when there is none), and whether only NULs follow that first one.
+struct Reponse {
+  std::string texte;
+  bool nul = false;
+  bool rienApres = true;
+};
+
+// One buffer for every call, grown as needed: a fresh mapping of megabytes
+// for each call would cost the run far more than the call itself.
+std::vector<char>& Tampon() {
+  static std::vector<char> t;
+  return t;
+}
+
 // One call on a buffer of indexes 0 to plusHaut filled with `remplissage`.
-// The guard after it is poisoned, so ASan stops at the first write past the
-// highest index, and is checked again once the call is over.
-std::string appeler(const uint8_t* data, std::size_t size, const char* titre, int32_t plusHaut, char remplissage) {
+// Everything after it is poisoned, so ASan stops at the first write past the
+// highest index, and its first bytes are checked again once the call is over.
+Reponse appeler(const uint8_t* data, std::size_t size, const char* titre, int32_t plusHaut, char remplissage) {
   const std::size_t taille = plusHaut >= 0 ? static_cast<std::size_t>(plusHaut) + 1 : 0;
-  char* buf = static_cast<char*>(std::malloc(taille + kGarde));
+  std::vector<char>& t = Tampon();
+  if (t.size() < taille + kGarde) t.resize(taille + kGarde);
+  char* buf = t.data();
   std::memset(buf, remplissage, taille);
   std::memset(buf + taille, kMotifGarde, kGarde);
-  ASAN_POISON_MEMORY_REGION(buf + taille, kGarde);
+  ASAN_POISON_MEMORY_REGION(buf + taille, t.size() - taille);
   gridLoading(reinterpret_cast<const char*>(data), static_cast<int32_t>(size), titre,
               static_cast<int32_t>(std::strlen(titre)), buf, plusHaut);
-  ASAN_UNPOISON_MEMORY_REGION(buf + taille, kGarde);
+  ASAN_UNPOISON_MEMORY_REGION(buf + taille, t.size() - taille);
   for (std::size_t i = taille; i < taille + kGarde; ++i) {
     exiger(buf[i] == kMotifGarde, "wrote past the highest index", titre, plusHaut);
   }
-  std::string r(buf, taille);
-  std::free(buf);
+  Reponse r;
+  const char* nul = static_cast<const char*>(std::memchr(buf, '\0', taille));
+  r.nul = nul != nullptr;
+  r.texte.assign(buf, r.nul ? static_cast<std::size_t>(nul - buf) : taille);
+  if (r.nul) {
+    // All NULs when each byte equals the next one.
+    const std::size_t reste = taille - static_cast<std::size_t>(nul - buf) - 1;
+    r.rienApres = reste == 0 || (nul[1] == '\0' && std::memcmp(nul + 1, nul + 2, reste - 1) == 0);
+  }
   return r;
 }
 
 bool commencePar(const std::string& s, const std::string& debut) { return s.compare(0, debut.size(), debut) == 0; }
 
-void verifierReponse(const Site& site, const std::string& r, int32_t plusHaut) {
+void verifierReponse(const Site& site, const Reponse& rep, int32_t plusHaut) {
   const char* t = site.titre;
-  for (int n = 0; n < 81; ++n) {
-    exiger(r[2 * n] != '\0', "a cell is NUL", t, plusHaut);
-    exiger(r[2 * n + 1] == ',', "a cell is not followed by a comma", t, plusHaut);
+  const std::string& r = rep.texte;
+  for (std::size_t n = 0; n < 81; ++n) {
+    exiger(2 * n < r.size(), "a cell is NUL", t, plusHaut);
+    exiger(2 * n + 1 < r.size() && r[2 * n + 1] == ',', "a cell is not followed by a comma", t, plusHaut);
   }
-  const std::size_t fin = r.find('\0', 162);
-  exiger(fin != std::string::npos, "no NUL ends the reply", t, plusHaut);
-  for (std::size_t i = fin; i < r.size(); ++i) exiger(r[i] == '\0', "wrote after the reply's NUL", t, plusHaut);
+  exiger(rep.nul, "no NUL ends the reply", t, plusHaut);
+  exiger(rep.rienApres, "wrote after the reply's NUL", t, plusHaut);
 
-  const std::string texte = r.substr(162, fin - 162);
+  const std::string texte = r.substr(162);
   bool raison = false;
   for (const char* x : site.raisons) raison = raison || (x != nullptr && texte == x);
   if (raison) {
@@ -92,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   for (const Site& site : kSites) {
     // The program's own call.
-    const std::string r = appeler(data, size, site.titre, 399, '\0');
+    const Reponse r = appeler(data, size, site.titre, 399, '\0');
     verifierReponse(site, r, 399);
 
     // Room for any name (a prefix and up to two slices of the page, which may
@@ -100,22 +125,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // reply must be its cut.
     const int32_t plusHautLarge =
         static_cast<int32_t>(std::min<std::size_t>(std::max<std::size_t>(399, 4 * size + 512), 0x7ffffff0));
-    const std::string large = appeler(data, size, site.titre, plusHautLarge, '\0');
+    const Reponse large = appeler(data, size, site.titre, plusHautLarge, '\0');
     verifierReponse(site, large, plusHautLarge);
-    const std::string texteLarge(large.c_str());
-    const std::string texte(r.c_str());
-    exiger(commencePar(texteLarge, texte), "the short reply is not a cut of the long one", site.titre, 399);
+    exiger(commencePar(large.texte, r.texte), "the short reply is not a cut of the long one", site.titre, 399);
 
     // A buffer the library must end itself, of any size.
-    const std::string petit = appeler(data, size, site.titre, plusHautVariable, '#');
+    const Reponse petit = appeler(data, size, site.titre, plusHautVariable, '#');
     if (plusHautVariable < 0) continue;
-    const std::size_t fin = petit.find('\0');
-    exiger(fin != std::string::npos, "no NUL within the highest index", site.titre, plusHautVariable);
-    exiger(commencePar(texteLarge, petit.substr(0, fin)), "a cut reply is not a prefix", site.titre,
-           plusHautVariable);
+    exiger(petit.nul, "no NUL within the highest index", site.titre, plusHautVariable);
+    exiger(commencePar(large.texte, petit.texte), "a cut reply is not a prefix", site.titre, plusHautVariable);
     // Only a UTF-8 character cut in two is given up, at most three bytes.
-    const std::size_t attendu = std::min<std::size_t>(texteLarge.size(), static_cast<std::size_t>(plusHautVariable));
-    exiger(fin + 3 >= attendu, "a cut reply is shorter than the room it had", site.titre, plusHautVariable);
+    const std::size_t attendu = std::min<std::size_t>(large.texte.size(), static_cast<std::size_t>(plusHautVariable));
+    exiger(petit.texte.size() + 3 >= attendu, "a cut reply is shorter than the room it had", site.titre,
+           plusHautVariable);
   }
   return 0;
 }

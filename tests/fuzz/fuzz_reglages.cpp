@@ -1,11 +1,12 @@
-// libFuzzer target for the settings store, through the program's own uses of
-// it: the input is the user's reg.xml, and the start reads it (first run, or
-// loading with the range check), the settings are saved, and the next start
-// loads them back. Whatever the file, every number is in its range after a
-// start, what was saved loads back unchanged and without a word, and any
-// store that parses is written back as a store that parses to the same file.
-// The key translation table built from the keys loaded is sorted, and the
-// same after the reload.
+// libFuzzer target for the settings store, through the program's own start
+// and save: the input is the user's reg.xml, the start reads it (first run,
+// or loading with the range check), the settings are saved, and the next
+// start loads them back. Whatever the file, every number is in its range
+// after a start, a damaged file is set aside and the start is a first one,
+// what was saved loads back unchanged and without a word, and any store that
+// parses is written back as a store that parses to the same file. The key
+// translation table built from the keys loaded is sorted, and the same after
+// the reload.
 
 #include <glib.h>
 #include <stdlib.h>
@@ -18,21 +19,17 @@
 #include <variant>
 #include <vector>
 
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/registry_xml.h"
 #include "tests/fuzz/fuzz_commun.h"
 #include "workbench/parametrage.h"
 #include "workbench/reglages.h"
-#include "workbench/tableau.h"
+#include "workbench/tableau_touches.h"
 
 namespace regxml = platform::regxml;
 using namespace parametrage;
-
-// The main window's last problem folder and recent files, which the store
-// keeps with the settings; the window itself is not linked in.
-std::string CheminProblemes;
-std::array<std::string, 6> MRU;
 
 namespace {
 
@@ -52,21 +49,37 @@ std::vector<std::string> Valeurs() {
   return v;
 }
 
-// A start as the main window makes it, on one reading of the file: the
-// defaults, then the first run's writing or the loading with the range check.
-std::vector<std::string> Demarrer(bool& premiere, bool& abime) {
-  AffecterValeursParDefaut();
+// What the program tells the user, kept instead of shown.
+class Boites : public platform::TDialogResponder {
+public:
+  int Answer(const platform::ShownDialog& s, std::string&) override {
+    textes.push_back(s.text);
+    return platform::mrOk;
+  }
+  std::vector<std::string> textes;
+};
+Boites boites;
+
+// A start as the main window makes it: no problem folder yet, and the
+// store's own start. Whether it was a first one.
+bool Demarrer() {
+  boites.textes.clear();
   CheminProblemes.clear();
   MRU.fill("");
-  platform::TRegistry reg;
-  abime = reg.Damage().has_value();
-  premiere = EcrirePremiereFois(reg);
-  return premiere ? std::vector<std::string>() : LireReglages(reg);
+  const bool premiere = CreerRegistre();
+  if (!premiere) ChargerRegistre();
+  return premiere;
+}
+
+bool Dit(const char* mot) {
+  for (const std::string& t : boites.textes)
+    if (t.find(mot) != std::string::npos) return true;
+  return false;
 }
 
 // The key translation table the main window builds after a start.
 std::pair<std::array<uint16_t, 36>, std::array<uint16_t, 36>> TableDesTouches() {
-  TForm1::CreerTabloTouches();
+  touches::CreerTabloTouches();
   EXIGER(std::is_sorted(TableLocaleTouches.begin(), TableLocaleTouches.end()),
          "the key translation table is not sorted", "");
   return {TableLocaleTouches, TableInternTouches};
@@ -83,6 +96,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("XDG_CONFIG_HOME", modele, 1);
   Dossier = std::filesystem::path(modele) / "carrelune";
   std::atexit([] { std::filesystem::remove_all(Dossier.parent_path()); });
+  platform::SetDialogResponder(&boites);
   return 0;
 }
 
@@ -105,25 +119,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::filesystem::create_directories(Dossier);
   platform::WriteTextFile((Dossier / "reg.xml").string(), contenu);
 
-  bool premiere = false, abime = false;
-  Demarrer(premiere, abime);
+  const bool premiere = Demarrer();
   for (const TReglage& r : TableDesReglages())
     if (const auto* p = std::get_if<TPlage>(&r.valeur))
       EXIGER(p->Contient(*p->reglage), "a number out of range after the start", r.nom);
-  EXIGER(!abime || premiere, "a damaged file loaded as a store", contenu);
+  EXIGER(!Dit("illisible") || premiere, "a damaged file loaded as a store", contenu);
   const std::vector<std::string> enUsage = Valeurs();
   const auto touches = TableDesTouches();
 
   // The save, then the next start: the same settings, and nothing to tell.
-  {
-    platform::TRegistry reg;
-    EcrireReglages(reg);
-  }
+  MiseAJourRegistre();
   const std::string sauve = platform::ReadFileBytes((Dossier / "reg.xml").string());
-  const std::vector<std::string> hors = Demarrer(premiere, abime);
-  EXIGER(!abime, "the saved store does not read back", sauve);
-  EXIGER(!premiere, "the saved store lost its settings key", sauve);
-  EXIGER(hors.empty(), "a saved number is out of range", hors[0] + "\n" + sauve);
+  EXIGER(!Demarrer(), "the saved store lost its settings key", sauve);
+  EXIGER(boites.textes.empty(), "the saved store is told of", boites.textes[0] + "\n" + sauve);
   const std::vector<std::string> relues = Valeurs();
   for (size_t i = 0; i < relues.size(); ++i)
     EXIGER(relues[i] == enUsage[i], "a saved setting does not load back",

@@ -1,9 +1,12 @@
-// Writes the grid loader fuzz target's long seed pages into a folder: saved
-// pages of each site from 8 KiB to 1 MiB, a page of several hundred inputs,
-// and the shapes that once made the loader walk the page once per cell. Made
-// at build time from the fixtures, rather than kept as megabytes in the tree.
+// Writes the grid loader fuzz target's seed pages into two folders, made at
+// build time from the fixtures rather than kept as megabytes in the tree:
+// into the first, saved pages of each site of 8, 16 and 64 KiB (ordinary HTML
+// around the grid, or HTML between every two cells), a page of several
+// hundred inputs, and 64 KiB pages of unending inputs and of cells whose tag
+// never closes (every cell or every other one); into the second, the same
+// shapes at the largest input the fuzzer makes.
 //
-// graines_gridloader FIXTURES_FOLDER OUT_FOLDER MAX_LEN
+// graines_gridloader FIXTURES_FOLDER OUT_FOLDER LONG_FOLDER MAX_LEN
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,15 +30,17 @@ bool ecrire(const std::string& dossier, const std::string& nom, const std::strin
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s FIXTURES_FOLDER OUT_FOLDER MAX_LEN\n", argv[0]);
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s FIXTURES_FOLDER OUT_FOLDER LONG_FOLDER MAX_LEN\n", argv[0]);
     return 2;
   }
   const std::string fixtures = argv[1];
-  const std::string dossier = argv[2];
-  const std::size_t max = std::strtoull(argv[3], nullptr, 10);
+  const std::string moyennes = argv[2];
+  const std::string longues = argv[3];
+  const std::size_t max = std::strtoull(argv[4], nullptr, 10);
   // Room for the bytes the page makers add to round a page off.
-  const std::size_t tailles[] = {std::size_t{8} << 10, std::size_t{64} << 10, max - 4096};
+  const std::size_t tailles[] = {std::size_t{8} << 10, std::size_t{16} << 10, std::size_t{64} << 10, max - 4096};
+  const auto dossier = [&](std::size_t t) { return t > (std::size_t{64} << 10) ? longues : moyennes; };
   const struct {
     const char* fixture;
     const char* debutDeCase;
@@ -51,8 +56,8 @@ int main(int argc, char** argv) {
     }
     for (std::size_t t : tailles) {
       const std::string k = std::to_string(t >> 10) + "k-";
-      ok = ecrire(dossier, k + "typique-" + s.fixture, pages::typique(f, t, graine++), max) && ok;
-      ok = ecrire(dossier, k + "etalee-" + s.fixture, pages::etalee(f, s.debutDeCase, t, graine++), max) && ok;
+      ok = ecrire(dossier(t), k + "typique-" + s.fixture, pages::typique(f, t, graine++), max) && ok;
+      ok = ecrire(dossier(t), k + "etalee-" + s.fixture, pages::etalee(f, s.debutDeCase, t, graine++), max) && ok;
     }
   }
 
@@ -63,13 +68,13 @@ int main(int argc, char** argv) {
   for (int k = 0; k < 300; ++k) entrees += "<input type=\"hidden\" name=\"h" + std::to_string(k) + "\" value=\"0\">\n";
   std::string beaucoup = pages::etalee(es, "<td>", 64 << 10, graine++);
   beaucoup.insert(beaucoup.find("<body>") + 6, entrees);
-  ok = ecrire(dossier, "entrees-par-centaines.html", beaucoup, max) && ok;
+  ok = ecrire(moyennes, "entrees-par-centaines.html", beaucoup, max) && ok;
 
   for (std::size_t t : {std::size_t{64} << 10, max - 4096}) {
     const std::string k = std::to_string(t >> 10) + "k-";
-    ok = ecrire(dossier, k + "entrees-sans-fin.html", pages::entreesSansFin(t, graine++), max) && ok;
-    ok = ecrire(dossier, k + "case-sans-balise.html", pages::caseSansFinDeBalise(t, graine++), max) && ok;
-    ok = ecrire(dossier, k + "case-sans-balise-1-2.html", pages::caseSansFinUnSurDeux(t, graine++), max) && ok;
+    ok = ecrire(dossier(t), k + "entrees-sans-fin.html", pages::entreesSansFin(t, graine++), max) && ok;
+    ok = ecrire(dossier(t), k + "case-sans-balise.html", pages::caseSansFinDeBalise(t, graine++), max) && ok;
+    ok = ecrire(dossier(t), k + "case-sans-balise-1-2.html", pages::caseSansFinUnSurDeux(t, graine++), max) && ok;
   }
   return ok ? 0 : 1;
 }

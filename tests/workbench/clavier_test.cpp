@@ -2,6 +2,8 @@
 // pending modes, Tab, the stroke and the mouse, checked on the cells, the
 // undo ring and the pixels of the cell pictures.
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -254,6 +256,68 @@ TEST_F(Clavier, ASharedCodeActsAsThePairFoundFirst) {
   Taper(50);
   EXPECT_EQ(Case(0).GetAfficher(), "23");
   EXPECT_FALSE(Exclamation);
+}
+
+// Every command key in turn on the code of every other: the code acts as the
+// pair that the search meets first in the table filled in this order (the
+// key settings with their internal codes) and sorted by this partition
+// scheme, whichever order the program keeps its keys in.
+TEST_F(Clavier, EverySharedCodeActsAsTheTableOrderDecides) {
+  const std::vector<std::pair<uint16_t*, uint16_t>> ordre = {
+      {&touchebksp, 8},      {&touchetab, 9},       {&toucheflgch, 37},    {&toucheflht, 38},
+      {&touchefldr, 39},     {&toucheflbas, 40},    {&touchesuppr, 46},    {&touche0, 48},
+      {&touche1, 49},        {&touche2, 50},        {&touche3, 51},        {&touche4, 52},
+      {&touche5, 53},        {&touche6, 54},        {&touche7, 55},        {&touche8, 56},
+      {&touche9, 57},        {&touchepad0, 48},     {&touchepad1, 49},     {&touchepad2, 50},
+      {&touchepad3, 51},     {&touchepad4, 52},     {&touchepad5, 53},     {&touchepad6, 54},
+      {&touchepad7, 55},     {&touchepad8, 56},     {&touchepad9, 57},     {&TouchePlus, 107},
+      {&TouchePlusPad, 107}, {&ToucheSupprPad, 46}, {&ToucheMoinsPad, 109}, {&ToucheSlashPad, 191},
+      {&ToucheSlash, 191},   {&ToucheSurbrillance, 148}, {&ToucheN_Tuples, 186}, {&toucheX, 109}};
+  ASSERT_EQ(ordre.size(), 36u);
+  // The partition scheme of the program's sort, and its binary search.
+  using Table = std::array<uint16_t, 36>;
+  std::function<void(Table&, Table&, int, int)> trier = [&](Table& a, Table& b, int l, int r) {
+    int i = l, j = r;
+    const uint16_t pivot = a[size_t((l + r) / 2)];
+    do {
+      while (a[size_t(i)] < pivot) ++i;
+      while (a[size_t(j)] > pivot) --j;
+      if (i <= j) std::swap(a[size_t(i)], a[size_t(j)]), std::swap(b[size_t(i)], b[size_t(j)]), ++i, --j;
+    } while (i <= j);
+    if (j > l) trier(a, b, l, j);
+    if (i < r) trier(a, b, i, r);
+  };
+  int partages = 0;
+  for (size_t i = 0; i < ordre.size(); ++i) {
+    for (size_t j = 0; j < ordre.size(); ++j) {
+      if (i == j) continue;
+      AffecterValeursParDefaut();
+      const uint16_t code = *ordre[j].first;
+      *ordre[i].first = code;
+      Table cles{}, internes{};
+      for (size_t k = 0; k < ordre.size(); ++k) cles[k] = *ordre[k].first, internes[k] = ordre[k].second;
+      trier(cles, internes, 0, 35);
+      int bas = 0, haut = 35, milieu = -1;
+      while (bas <= haut) {
+        const int m = (bas + haut) / 2;
+        if (cles[size_t(m)] == code) {
+          milieu = m;
+          break;
+        }
+        if (cles[size_t(m)] > code) haut = m - 1;
+        else bas = m + 1;
+      }
+      ASSERT_GE(milieu, 0);
+      form->CreerTabloTouches();
+      const int32_t trouve = TForm1::dichotoWord(TableLocaleTouches, code);
+      ASSERT_GE(trouve, 0) << i << " on " << j;
+      EXPECT_EQ(TableInternTouches[size_t(trouve)], internes[size_t(milieu)]) << "key " << i << " on the code of " << j;
+      partages += ordre[i].second != ordre[j].second ? 1 : 0;
+    }
+  }
+  // Most pairs stand for different keys: the order does decide.
+  EXPECT_GT(partages, 1000);
+  AffecterValeursParDefaut();
 }
 
 // --- Digits and modes ---------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <variant>
 
 #include "platform/registry.h"
 #include "tests/workbench/harness.h"
@@ -676,4 +677,97 @@ TEST_F(Preferences, WindowFollowsTheNewSettingsEvenWhenTheyCannotBeSaved) {
   EXPECT_EQ(form->Width(), 700);
   EXPECT_EQ(tabCase[0]->Img().Width(), 69);
   EXPECT_EQ(tabCase[20]->GetAfficher(), "36");
+}
+
+// A refused field's box stays up as long as the user reads it, and the
+// toolkit keeps running under it (it is modal): the field must have seen its
+// focus leave by then. Its cursor, made to blink fast, would otherwise go on
+// blinking in a field without the focus, and GTK warns of the focus-out it
+// never received.
+TEST_F(Preferences, RefusalBoxOpensOnceTheFieldHasSeenItsFocusLeave) {
+  struct Lecteur : Repondeur {
+    int Answer(const platform::ShownDialog& s, std::string& chosen) override {
+      if (s.kind == platform::ShownDialog::Error) Pump(400);
+      return Repondeur::Answer(s, chosen);
+    }
+  } lecteur;
+  Demarrer();
+  platform::SetDialogResponder(&lecteur);
+  GtkSettings* gtk = gtk_settings_get_default();
+  gint clignotement = 0;
+  g_object_get(gtk, "gtk-cursor-blink-time", &clignotement, nullptr);
+  g_object_set(gtk, "gtk-cursor-blink", TRUE, "gtk-cursor-blink-time", 100, nullptr);
+  std::vector<std::string> avertissements;
+  const auto noter = [](const gchar* domaine, GLogLevelFlags, const gchar* message, gpointer v) {
+    static_cast<std::vector<std::string>*>(v)->push_back(std::string(domaine ? domaine : "") + ": " + message);
+  };
+  const GLogLevelFlags niveaux = GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL);
+  std::vector<guint> captures;
+  for (const char* domaine : {"Gtk", "Gdk", "GLib", "GLib-GObject"})
+    captures.push_back(g_log_set_handler(domaine, niveaux, noter, &avertissements));
+  Ouvrir([](TForm3& d) {
+    Saisir(d, "txtSizeFontPt", "abc");
+    Saisir(d, "clrGrandVal", "vert");
+    Saisir(d, "txtTailleFenetre", "large");
+    // The focus went on to the next field, which takes what is typed in
+    // place of its text, all selected as Tab leaves it.
+    EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(d.Window())), d.Champ("TxtEspLettreGrille").Handle());
+    Touche(d, GDK_KEY_7);
+    EXPECT_EQ(d.Champ("TxtEspLettreGrille").Text(), "7");
+    d.btAnnuler().Click();
+  });
+  const char* domaines[] = {"Gtk", "Gdk", "GLib", "GLib-GObject"};
+  for (size_t i = 0; i < captures.size(); ++i) g_log_remove_handler(domaines[i], captures[i]);
+  g_object_set(gtk, "gtk-cursor-blink-time", clignotement, nullptr);
+  platform::SetDialogResponder(&repondeur);
+  EXPECT_EQ(lecteur.Texts(), (std::vector<std::string>{"« abc » n'est pas un entier valide",
+                                                        "« vert » n'est pas un entier valide",
+                                                        "« large » n'est pas un entier valide"}));
+  EXPECT_TRUE(avertissements.empty()) << avertissements.front();
+}
+
+// Every field that the settings table gives a setting: filled from the
+// setting when the dialog opens, and from its default by "Par défaut" (but
+// the width and the label spacing, which keep what they hold).
+TEST_F(Preferences, EveryFieldOfTheSettingsTableIsFilledAndReset) {
+  Demarrer();
+  const auto texteAttendu = [](const TReglage& r, bool parDefaut) -> std::string {
+    if (const auto* p = std::get_if<TPlage>(&r.valeur)) {
+      const int32_t v = parDefaut ? p->defaut : *p->reglage;
+      return r.champ.role == TChamp::Couleur ? TForm3::ConvertirRGB_BGR(TexteHexa(v)) : std::to_string(v);
+    }
+    if (const auto* t = std::get_if<TTexte>(&r.valeur)) return parDefaut ? *t->defaut : *t->reglage;
+    const auto& b = std::get<TBooleen>(r.valeur);
+    return (parDefaut ? b.defaut : *b.reglage) ? "coché" : "vide";
+  };
+  int montres = 0;
+  // Every setting shown, off its default.
+  for (const TReglage& r : TableDesReglages()) {
+    if (r.champ.role == TChamp::Aucun) continue;
+    ++montres;
+    if (const auto* p = std::get_if<TPlage>(&r.valeur)) *p->reglage = p->defaut + 3;
+    else if (const auto* t = std::get_if<TTexte>(&r.valeur)) *t->reglage = "Serif";
+    else if (const auto* b = std::get_if<TBooleen>(&r.valeur)) *b->reglage = !b->defaut;
+  }
+  EXPECT_EQ(montres, 10 + 2 + 1 + 1 + 6 + 10);
+  Ouvrir([&](TForm3& d) {
+    const auto texte = [&d](const TReglage& r) -> std::string {
+      if (std::holds_alternative<TBooleen>(r.valeur))
+        return platform::TCheckBox(d.Control(r.champ.id).Handle()).Checked() ? "coché" : "vide";
+      return d.Champ(r.champ.id).Text();
+    };
+    for (const TReglage& r : TableDesReglages()) {
+      if (r.champ.role != TChamp::Aucun) {
+        EXPECT_EQ(texte(r), texteAttendu(r, false)) << r.nom;
+      }
+    }
+    d.btParDflt().Click();
+    for (const TReglage& r : TableDesReglages()) {
+      if (r.champ.role != TChamp::Aucun) {
+        EXPECT_EQ(texte(r), texteAttendu(r, r.champ.RemisParDefaut())) << r.nom;
+      }
+    }
+    d.btAnnuler().Click();
+  });
+  AffecterValeursParDefaut();
 }
