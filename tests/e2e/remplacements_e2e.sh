@@ -51,6 +51,13 @@ save_dialog() {
 
 listing() { (cd "$PROBS" && ls -A | tr '\n' ' '); }
 
+# Each part starts the program afresh, so that each tells its own fault.
+stop_program() {
+  kill "$PID" 2>/dev/null
+  wait "$PID" 2>/dev/null
+  PID=
+}
+
 PROBS=$HOME_DIR/Documents/Sudokus/Problemes
 mkdir -p "$PROBS"
 {
@@ -64,11 +71,10 @@ for n in w z; do
 done
 cp -a "$PROBS" "$TOP/avant"
 
+# --- 1. Save as onto w, whose snapshots have no problem file ----------------------
 start_program "$BIN" "$PROBS/p.sdq"
 wait_window "Sudoku : p"
 WID=$BOX
-
-# --- 1. Save as onto w, whose snapshots have no problem file ----------------------
 menu_fichier 6
 answer_box "Renommage du problème"  # "Oui": the old files go once copied
 save_dialog w.sdq
@@ -81,10 +87,12 @@ wait_window "Sudoku : w"
 cmp -s "$TOP/avant/p.sdq" "$PROBS/w.sdq" || fail "w.sdq is not p.sdq"
 cmp -s "$TOP/avant/p_1.sdqi" "$PROBS/w_1.sdqi" || fail "w_1.sdqi is not p_1.sdqi"
 echo "ok: Save as asks before replacing or removing the snapshots of the new name"
+stop_program
 
 # --- 2. A first save onto z, beside z's old snapshots -----------------------------
-menu_fichier 1  # Nouveau: nothing changed since Save as, no question
+start_program "$BIN"
 wait_window Carrelune
+WID=$BOX
 send_keys 50 "" 7  # the cursor is in cell 0
 menu_fichier 4
 save_dialog z.sdq
@@ -100,10 +108,15 @@ poll_until 0.05 test -f "$PROBS/z_1.sdqi" || fail "the next save wrote no z_1.sd
 [ "$(sed -n 2p "$PROBS/z_1.sdqi")" = "8" ] || fail "z_1.sdqi does not hold the 8 typed"
 [ "$(listing)" = "w.sdq w_1.sdqi z.sdq z_1.sdqi " ] || fail "after the next save the folder holds: $(listing)"
 echo "ok: a first save asks about the old snapshots of its name, removes them, and counts from 1"
+stop_program
 
 # --- 3. Save once the problem file is gone ---------------------------------------
+cp "$TOP/avant/p.sdq" "$PROBS/z.sdq"
+start_program "$BIN" "$PROBS/z.sdq"
+wait_window "Sudoku : z"
+WID=$BOX
 rm "$PROBS/z.sdq"
-send_keys 50 "" 9
+send_keys 50 "" 9  # the cursor is in cell 1, the first open one
 menu_fichier 4
 answer_box Erreur
 [ "$(listing)" = "w.sdq w_1.sdqi z_1.sdqi " ] || fail "a save beside no problem file wrote: $(listing)"
