@@ -305,10 +305,9 @@ void TForm1::MenuEnregSousClick() {
 
   // Every copy is written whole and flushed under a hidden name first: a
   // failure, or a kill, before they all are leaves no file under the new
-  // name, and the old files are not touched.
-  // A problem file gone since it was read (another program moved or
-  // deleted it) is made again from the givens on screen and the comment:
-  // all that it held.
+  // name, and the old files are not touched. A problem file gone since it
+  // was read (another program moved or deleted it) is made again from the
+  // givens on screen and the comment: all that it held.
   std::vector<platform::StagedFile> ecrites;
   try {
     for (const auto& [de, vers] : copies) {
@@ -407,6 +406,18 @@ bool TForm1::DemanderNomFichier(const std::string& Proposition, const std::strin
   }
   // The dialog always starts in the default folder: no earlier choice is proposed.
   SD1.FileName = Proposition;
+  // The current problem's own files are not replaced by its Save as: it
+  // copies nothing onto its own file, and refuses to copy onto its snapshots.
+  std::vector<std::string> siens;
+  if (!Actuel.empty()) {
+    siens.push_back(Actuel);
+    const std::string dossier = platform::ExtractFilePath(Actuel);
+    for (const std::string& nom : Instantanes(dossier, ExtractNomProbleme(Actuel))) siens.push_back(dossier + nom);
+  }
+  const auto sien = [&](const std::string& chemin) {
+    return std::any_of(siens.begin(), siens.end(),
+                       [&](const std::string& s) { return chemin == s || platform::SameFile(chemin, s); });
+  };
   std::vector<std::string> instantanes;
   for (;;) {
     if (!SD1.Execute()) return false;
@@ -414,20 +425,11 @@ bool TForm1::DemanderNomFichier(const std::string& Proposition, const std::strin
     // A problem written under this name replaces its file and does away
     // with the snapshots of that name, which would otherwise be taken for
     // its own: the question names every one of them.
-    // The current problem's own files are not replaced by its Save as: it
-    // copies nothing onto its own file, and refuses to copy onto its snapshots.
     instantanes.clear();
-    const auto actuel = [&](const std::string& chemin) {
-      if (Actuel.empty()) return false;
-      if (chemin == Actuel || platform::SameFile(chemin, Actuel)) return true;
-      const std::string dossier = platform::ExtractFilePath(Actuel);
-      for (const std::string& nom : Instantanes(dossier, ExtractNomProbleme(Actuel)))
-        if (chemin == dossier + nom || platform::SameFile(chemin, dossier + nom)) return true;
-      return false;
-    };
-    if (!actuel(choisi))
-      for (const std::string& nom : Instantanes(platform::ExtractFilePath(choisi), ExtractNomProbleme(choisi)))
-        if (!actuel(platform::ExtractFilePath(choisi) + nom)) instantanes.push_back(platform::ExtractFilePath(choisi) + nom);
+    const std::string dossier = platform::ExtractFilePath(choisi);
+    if (!sien(choisi))
+      for (const std::string& nom : Instantanes(dossier, ExtractNomProbleme(choisi)))
+        if (!sien(dossier + nom)) instantanes.push_back(dossier + nom);
     const bool existe = platform::FileExists(choisi);
     if (instantanes.empty()) {
       if (!existe) break;
