@@ -441,7 +441,7 @@ bool TForm1::DemanderNomFichier(const std::string& Proposition, const std::strin
       if (existe) liste += "\n" + choisi;
       for (const std::string& chemin : instantanes) liste += "\n" + chemin;
       if (platform::MessageDlg(existe ? messNomFicExiste : "Des clichés de ce nom existent déjà",
-                               "Ces fichiers seront remplacés ou supprimés :" + liste + "\n" + "Voulez-vous les écraser ?",
+                               "Ces fichiers seront remplacés ou supprimés :" + liste + "\nVoulez-vous les écraser ?",
                                platform::TMsgDlgType::Confirmation, platform::mbYes | platform::mbNo) == platform::mrYes)
         break;
     }
