@@ -13,7 +13,7 @@ int32_t CaseActive = 0;
 std::string DossierApplication, DossierDocuments, DossierUtilisateur, LigneCommande;
 int32_t MargeGauche = 0, MargeHaute = 0;
 bool PremierAffichage = false, PremiereCreation = false;
-bool FermetureDemandee = false, CorrectionDemandee = false;
+bool FermetureDemandee = false, CorrectionDemandee = false, CommentaireEnAttente = false;
 bool Exclamation = false, GererPlus = false, GererMoins = false, GererNTuples = false;
 std::string NomFichierDeBase, NomFichierATraiter, NomProbleme, MemoireMemo;
 std::array<TDefaire, MaxDefaire> ADefaire;
@@ -108,7 +108,7 @@ void TForm1::FormCreate() {
   PremierAffichage = true;
   PremiereCreation = true;
   ProblemeModifie = false;
-  CorrectionDemandee = FermetureDemandee = Exclamation = false;
+  CorrectionDemandee = FermetureDemandee = CommentaireEnAttente = Exclamation = false;
   GererPlus = GererMoins = GererNTuples = false;
   NomFichierDeBase = NomFichierATraiter = NomProbleme = MemoireMemo = "";
   SetCaption("Carrelune");

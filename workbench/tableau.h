@@ -85,6 +85,9 @@ extern std::string DossierApplication, DossierDocuments, DossierUtilisateur, Lig
 extern int32_t MargeGauche, MargeHaute;
 extern bool PremierAffichage, PremiereCreation;
 extern bool FermetureDemandee, CorrectionDemandee;
+// The comment in memory has not reached the problem file (its write failed):
+// the problem counts as modified until a save writes it.
+extern bool CommentaireEnAttente;
 extern bool Exclamation, GererPlus, GererMoins, GererNTuples;
 extern std::string NomFichierDeBase, NomFichierATraiter, NomProbleme, MemoireMemo;
 extern std::array<TDefaire, MaxDefaire> ADefaire;
@@ -138,6 +141,10 @@ extern std::function<void(const std::string& copie)> AvantCopieEnregSous;
 
 // Gives the cursor, at its start, to the first cell that is not a given.
 void PlacerCurseurPremiereCaseLibre();
+
+// The problem file's text for the grid on screen and the comment in memory:
+// every cell as it stands, or its givens only (what a problem file holds).
+std::string TexteProbleme(bool donneesSeules);
 
 class TForm1 : public platform::TForm {
 public:
@@ -234,13 +241,25 @@ public:
   bool QuestionSauvegarde();
   // The save command without the closing it may ask for: true when it wrote a file.
   bool Enregistrer();
-  bool DemanderNomFichier(const std::string& Proposition);
+  // `Actuel`, when not empty, is the problem file that a Save as copies:
+  // choosing it again replaces none of its files.
+  bool DemanderNomFichier(const std::string& Proposition, const std::string& Actuel = "");
+  // The snapshots that the name last accepted in the save dialog already had
+  // (another problem's, named to the user in its question): a new problem
+  // written under that name removes them (SupprimerAnciensInstantanes).
+  std::vector<std::string> InstantanesDuNomChoisi;
+  void SupprimerAnciensInstantanes();
+  // Writes the comment in memory under the cell lines of the problem file on
+  // disk; a write that fails leaves the comment pending.
+  void EcrireCommentaire();
   // The grid on screen becomes a problem never saved: no names, no comment,
   // no correction under way, the caption and menus of a new problem.
   void DevenirProblemeNouveau();
   // Deletes the snapshots of the problem just rewritten by a correction:
   // they no longer fit its givens.
   void SupprimerInstantanesCorriges();
+  // Deletes these files, and reports in one box those that stay, after `pourquoi`.
+  static void SupprimerInstantanes(const std::vector<std::string>& chemins, const std::string& pourquoi);
   // Closes the gaps in the snapshot numbers, keeping their order.
   void RenumeroterInstantanes();
   // Snapshot n of the current problem.

@@ -17,7 +17,26 @@ namespace {
 // Lines of the cells; everything after them in a problem file is its comment.
 constexpr size_t NbLignesCases = 81;
 
-bool EstFichierProbleme(const std::string& chemin) { return platform::ExtractFileExt(chemin) == ".sdq"; }
+// The recent-files list takes the files whose extension is exactly ".sdq".
+bool EntreDansMRU(const std::string& chemin) { return platform::ExtractFileExt(chemin) == ".sdq"; }
+
+// The comment belongs to the problem file, whatever its extension is: a file
+// read or written under the problem's own name carries it, a snapshot never.
+bool EstFichierDuProbleme(const std::string& chemin) { return !chemin.empty() && chemin == NomFichierDeBase; }
+
+void AjouterLigneCase(std::string& texte, const TCase& c, bool donneeSeule) {
+  if (donneeSeule && !c.GetFixe()) {
+    texte += '\n';
+    return;
+  }
+  texte += c.GetAfficher();
+  if (c.GetFixe()) {
+    texte += 'i';
+  } else {
+    for (const char ch : c.GetIgnorer()) (texte += '-') += ch;
+  }
+  texte += '\n';
+}
 
 }  // namespace
 
@@ -35,7 +54,7 @@ void PlacerCurseurPremiereCaseLibre() {
 }
 
 void TForm1::OuvrirFichier() {
-  const bool probleme = EstFichierProbleme(NomFichierATraiter);
+  const bool probleme = EstFichierDuProbleme(NomFichierATraiter);
   // The whole file is read and checked before the grid changes, so a file
   // that fails half-way leaves the problem on screen as it was.
   const std::vector<std::string> lignes = platform::ReadTextLines(NomFichierATraiter);
@@ -66,7 +85,10 @@ void TForm1::OuvrirFichier() {
       if (erreurDessin.empty()) erreurDessin = e.what();
     }
   }
-  ProblemeModifie = false;
+  // A snapshot read keeps the comment in memory: one not yet written to the
+  // problem file still has to be.
+  if (probleme) CommentaireEnAttente = false;
+  ProblemeModifie = CommentaireEnAttente;
   // A file read replaces what a correction was about: the next save must
   // not rewrite this file as if it were the problem being corrected.
   CorrectionDemandee = false;
@@ -78,31 +100,35 @@ void TForm1::OuvrirFichier() {
   PlacerCurseurPremiereCaseLibre();
   CptSdqi().SetCaption(std::to_string(CompterInstantanes(platform::ExtractFilePath(NomFichierATraiter),
                                                          NomProbleme, NomProbleme + "_*.sdqi")));
-  if (probleme) AjouterMRU(NomFichierATraiter);
+  if (EntreDansMRU(NomFichierATraiter)) AjouterMRU(NomFichierATraiter);
   if (!erreurDessin.empty()) platform::ShowException(erreurDessin);
 }
 
-void TForm1::EnregistrerFichier() {
+std::string TexteProbleme(bool donneesSeules) {
   std::string texte;
-  for (const auto& c : tabCase) {
-    texte += c->GetAfficher();
-    if (c->GetFixe()) {
-      texte += 'i';
-    } else {
-      for (const char ch : c->GetIgnorer()) (texte += '-') += ch;
-    }
-    texte += '\n';
-  }
+  for (const auto& c : tabCase) AjouterLigneCase(texte, *c, donneesSeules);
+  if (!MemoireMemo.empty()) texte += MemoireMemo + "\n";
+  return texte;
+}
+
+void TForm1::EnregistrerFichier() {
+  const bool probleme = EstFichierDuProbleme(NomFichierATraiter);
+  std::string texte;
   // A problem file keeps its comment when it is rewritten.
-  if (EstFichierProbleme(NomFichierATraiter) && !MemoireMemo.empty()) texte += MemoireMemo + "\n";
+  if (probleme) {
+    texte = TexteProbleme(false);
+  } else {
+    for (const auto& c : tabCase) AjouterLigneCase(texte, *c, false);
+  }
   platform::WriteTextFile(NomFichierATraiter, texte);
 
   ActiverMenusProbleme(true);
-  ProblemeModifie = false;
+  if (probleme) CommentaireEnAttente = false;
+  ProblemeModifie = CommentaireEnAttente;
   CorrectionDemandee = false;
   tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOff);
   PlacerCurseurPremiereCaseLibre();
-  if (EstFichierProbleme(NomFichierATraiter)) AjouterMRU(NomFichierATraiter);
+  if (EntreDansMRU(NomFichierATraiter)) AjouterMRU(NomFichierATraiter);
 }
 
 void TForm1::ActiverMenusProbleme(bool Actifs) {

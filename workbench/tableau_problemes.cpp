@@ -48,7 +48,7 @@ bool TForm1::QuestionSauvegarde() {
 
 void TForm1::DevenirProblemeNouveau() {
   NomFichierDeBase = NomFichierATraiter = NomProbleme = MemoireMemo = "";
-  CorrectionDemandee = false;
+  CorrectionDemandee = CommentaireEnAttente = false;
   SetCaption("Carrelune");
   ActiverMenusProbleme(false);
   CptSdqi().SetCaption("0");
@@ -137,10 +137,21 @@ bool TForm1::Enregistrer() {
     // The digits typed so far are the problem's givens now: undoing one
     // would take a given away.
     ViderDefaire();
-    if (correction) SupprimerInstantanesCorriges();
+    if (correction) {
+      SupprimerInstantanesCorriges();
+    } else {
+      SupprimerAnciensInstantanes();
+    }
     CptSdqi().SetCaption(std::to_string(NombreInstantanes()));
     return true;
   }
+  // A snapshot beside no problem file belongs to no problem: the work stays
+  // on screen, still to be saved, and Save as can give it a file again.
+  if (!platform::FileExists(NomFichierDeBase))
+    throw platform::EInOutError("Le fichier du problème « " + NomFichierDeBase +
+                                " » n'existe plus : rien n'a été enregistré.\n"
+                                "Enregistrez le problème sous un nom (Enregistrer sous) pour garder votre travail.");
+  if (CommentaireEnAttente) EcrireCommentaire();
   int32_t c = NombreInstantanes();
   if (c >= MaxInstantanes) {
     platform::ShowMessage(messMaxiCliche);
@@ -165,16 +176,26 @@ bool TForm1::Enregistrer() {
   return true;
 }
 
+void TForm1::SupprimerInstantanes(const std::vector<std::string>& chemins, const std::string& pourquoi) {
+  std::string restes;
+  for (const std::string& chemin : chemins)
+    if (!platform::DeleteFile(chemin) && platform::FileExists(chemin)) restes += "\n" + chemin;
+  // The problem file is written: the save stands, but a snapshot left
+  // behind would be taken for one of this problem.
+  if (!restes.empty()) platform::ShowException(pourquoi + " et n'ont pas pu être supprimés :" + restes);
+}
+
 void TForm1::SupprimerInstantanesCorriges() {
   const std::string dossier = platform::ExtractFilePath(NomFichierDeBase);
-  std::string restes;
-  for (const std::string& nom : Instantanes(dossier, NomProbleme))
-    if (!platform::DeleteFile(dossier + nom)) restes += "\n" + dossier + nom;
-  // The problem file is written: the save stands, but a snapshot left
-  // behind would be taken for one of the corrected problem.
-  if (!restes.empty())
-    platform::ShowException("Ces instantanés ne correspondent plus au problème corrigé et n'ont pas pu être "
-                            "supprimés :" + restes);
+  std::vector<std::string> chemins;
+  for (const std::string& nom : Instantanes(dossier, NomProbleme)) chemins.push_back(dossier + nom);
+  SupprimerInstantanes(chemins, "Ces instantanés ne correspondent plus au problème corrigé");
+}
+
+void TForm1::SupprimerAnciensInstantanes() {
+  const std::vector<std::string> chemins = std::move(InstantanesDuNomChoisi);
+  InstantanesDuNomChoisi.clear();
+  SupprimerInstantanes(chemins, "Ces instantanés d'un ancien problème de ce nom ne correspondent pas au nouveau");
 }
 
 void TForm1::MenuEnregistrerClick() {
@@ -231,7 +252,10 @@ void TForm1::MenuEnregSousClick() {
   const std::string ancienDossier = platform::ExtractFilePath(ancien);
   const std::vector<std::string> instantanes = Instantanes(ancienDossier, ancienNom);
   const NomsDuProbleme avant;
-  if (!DemanderNomFichier("")) return;
+  if (!DemanderNomFichier("", ancien)) return;
+  // Every file of the new name was named in the question; the copy replaces
+  // or removes each of them itself.
+  InstantanesDuNomChoisi.clear();
   if (NomFichierDeBase == ancien || platform::SameFile(NomFichierDeBase, ancien)) {
     // Nothing to copy: the problem keeps the names under which its
     // snapshots are found, whatever other name reached its file.
@@ -281,12 +305,15 @@ void TForm1::MenuEnregSousClick() {
 
   // Every copy is written whole and flushed under a hidden name first: a
   // failure, or a kill, before they all are leaves no file under the new
-  // name, and the old files are not touched.
+  // name, and the old files are not touched. A problem file gone since it
+  // was read (another program moved or deleted it) is made again from the
+  // givens on screen and the comment: all that it held.
   std::vector<platform::StagedFile> ecrites;
   try {
     for (const auto& [de, vers] : copies) {
       if (AvantCopieEnregSous) AvantCopieEnregSous(vers);
-      ecrites.emplace_back(vers, platform::ReadFileBytes(de));
+      const bool refait = de == ancien && !platform::FileExists(ancien);
+      ecrites.emplace_back(vers, refait ? TexteProbleme(true) : platform::ReadFileBytes(de));
     }
   } catch (const platform::EInOutError& e) {
     ecrites.clear();
@@ -328,7 +355,7 @@ void TForm1::MenuEnregSousClick() {
   std::vector<std::string> gardes;
   if (supprimer)
     for (const auto& c : copies)
-      if (!platform::DeleteFile(c.first)) gardes.push_back(c.first);
+      if (!platform::DeleteFile(c.first) && platform::FileExists(c.first)) gardes.push_back(c.first);
   CptSdqi().SetCaption(std::to_string(NombreInstantanes()));
   if (!gardes.empty())
     throw platform::EInOutError("Le problème a été copié sous « " + nouveau +
@@ -344,6 +371,15 @@ void TForm1::MenuCommentaireClick() {
     MemoireMemo = question.GetMemo();
   }
   if (NomFichierDeBase.empty()) return;
+  EcrireCommentaire();
+}
+
+void TForm1::EcrireCommentaire() {
+  // Until the comment is on disk it is a change like any other: a close or
+  // a new problem asks before dropping it, and the next save writes it.
+  const bool modifie = ProblemeModifie;
+  CommentaireEnAttente = true;
+  ProblemeModifie = true;
   // The cells on disk are kept, not those on screen: this command saves no grid.
   const std::vector<std::string> lignes = platform::ReadTextLines(NomFichierDeBase);
   std::string texte;
@@ -351,9 +387,12 @@ void TForm1::MenuCommentaireClick() {
   // An emptied comment is taken out of the file too.
   if (!MemoireMemo.empty()) texte += MemoireMemo + "\n";
   platform::WriteTextFile(NomFichierDeBase, texte);
+  CommentaireEnAttente = false;
+  ProblemeModifie = modifie;
 }
 
-bool TForm1::DemanderNomFichier(const std::string& Proposition) {
+bool TForm1::DemanderNomFichier(const std::string& Proposition, const std::string& Actuel) {
+  InstantanesDuNomChoisi.clear();
   SD1.Filter = FiltreSudoku;
   SD1.DefaultExt = ".sdq";
   SD1.Title = "Enregistrer la grille sous :";
@@ -367,14 +406,48 @@ bool TForm1::DemanderNomFichier(const std::string& Proposition) {
   }
   // The dialog always starts in the default folder: no earlier choice is proposed.
   SD1.FileName = Proposition;
+  // The current problem's own files are not replaced by its Save as: it
+  // copies nothing onto its own file, and refuses to copy onto its snapshots.
+  std::vector<std::string> siens;
+  if (!Actuel.empty()) {
+    siens.push_back(Actuel);
+    const std::string dossier = platform::ExtractFilePath(Actuel);
+    for (const std::string& nom : Instantanes(dossier, ExtractNomProbleme(Actuel))) siens.push_back(dossier + nom);
+  }
+  const auto sien = [&](const std::string& chemin) {
+    return std::any_of(siens.begin(), siens.end(),
+                       [&](const std::string& s) { return chemin == s || platform::SameFile(chemin, s); });
+  };
+  std::vector<std::string> instantanes;
   for (;;) {
     if (!SD1.Execute()) return false;
-    if (!platform::FileExists(SD1.FileName)) break;
-    if (platform::MessageDlg(messNomFicExiste, messVoulezEcrase, platform::TMsgDlgType::Confirmation,
-                             platform::mbYes | platform::mbNo) != platform::mrNo)
-      break;
+    const std::string& choisi = SD1.FileName;
+    // A problem written under this name replaces its file and does away
+    // with the snapshots of that name, which would otherwise be taken for
+    // its own: the question names every one of them.
+    instantanes.clear();
+    const std::string dossier = platform::ExtractFilePath(choisi);
+    if (!sien(choisi))
+      for (const std::string& nom : Instantanes(dossier, ExtractNomProbleme(choisi)))
+        if (!sien(dossier + nom)) instantanes.push_back(dossier + nom);
+    const bool existe = platform::FileExists(choisi);
+    if (instantanes.empty()) {
+      if (!existe) break;
+      if (platform::MessageDlg(messNomFicExiste, messVoulezEcrase, platform::TMsgDlgType::Confirmation,
+                               platform::mbYes | platform::mbNo) != platform::mrNo)
+        break;
+    } else {
+      std::string liste;
+      if (existe) liste += "\n" + choisi;
+      for (const std::string& chemin : instantanes) liste += "\n" + chemin;
+      if (platform::MessageDlg(existe ? messNomFicExiste : "Des clichés de ce nom existent déjà",
+                               "Ces fichiers seront remplacés ou supprimés :" + liste + "\nVoulez-vous les écraser ?",
+                               platform::TMsgDlgType::Confirmation, platform::mbYes | platform::mbNo) == platform::mrYes)
+        break;
+    }
     SD1.FileName = Proposition;
   }
+  InstantanesDuNomChoisi = instantanes;
   NomFichierDeBase = NomFichierATraiter = SD1.FileName;
   NomProbleme = ExtractNomProbleme(SD1.FileName);
   CheminProblemes = platform::ExtractFilePath(SD1.FileName);

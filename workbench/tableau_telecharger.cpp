@@ -246,7 +246,8 @@ void TForm1::MenuTelechargerClick() {
     CheminProblemes = cheminAvant;
     throw;
   }
-  CptSdqi().SetCaption("0");
+  SupprimerAnciensInstantanes();
+  CptSdqi().SetCaption(std::to_string(NombreInstantanes()));
 
   tabCase[size_t(CaseActive)]->Set_Cursor(TCaseOff);
   PlacerCurseurPremiereCaseLibre();

@@ -264,7 +264,7 @@ TEST_F(Fichiers, SnapshotRuleCountsExactlyNameUnderscoreOneDigit) {
   EXPECT_EQ(CompterInstantanes(dossier + "regle/", "grille", "grille_*.*"), 0);
 }
 
-TEST_F(Fichiers, SnapshotAndCapitalExtensionReadWithoutCommentOrRecentFile) {
+TEST_F(Fichiers, SnapshotReadsWithoutCommentAndCapitalExtensionWithoutRecentFile) {
   Ecrire(dossier + "grille.sdq", Probleme({"5i"}, "Commentaire\n"));
   Ouvrir(dossier + "grille.sdq");
   Ecrire(dossier + "grille_1.sdqi", "5i\n4\n");
@@ -282,10 +282,12 @@ TEST_F(Fichiers, SnapshotAndCapitalExtensionReadWithoutCommentOrRecentFile) {
   EXPECT_EQ(form->CptSdqi().Caption(), "2");
   EXPECT_FALSE(ProblemeModifie);
 
-  Ecrire(dossier + "MAJ.SDQ", Probleme({"5i"}, "Commentaire perdu\n"));
+  // A problem file in capitals has its comment like any, and stays out of
+  // the recent files.
+  Ecrire(dossier + "MAJ.SDQ", Probleme({"5i"}, "Le sien\n"));
   Ouvrir(dossier + "MAJ.SDQ");
   EXPECT_EQ(tabCase[0]->GetAfficher(), "5");
-  EXPECT_EQ(MemoireMemo, "Commentaire\r\n");  // not read from a file that is no .sdq
+  EXPECT_EQ(MemoireMemo, "Le sien\r\n");
   EXPECT_EQ(MRU, mruAvant);
 }
 

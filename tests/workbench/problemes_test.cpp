@@ -695,6 +695,8 @@ TEST_F(Problemes, AWriteProtectedProblemFileIsNeitherCommentedNorCorrected) {
     CommeUtilisateur nobody;
     const std::vector<std::string> apres = {"Apres"};
     Commenter(&apres);
+    // The comment not written is a change: Correct asks first, "Non" drops it.
+    responder.answers = {mrNo};
     Cliquer("MenuCorriger");
     Saisir(1, 6);
     Cliquer("MenuEnregistrer");
@@ -1127,4 +1129,201 @@ TEST_F(Problemes, ASnapshotTheCorrectionCannotDeleteIsReported) {
   EXPECT_EQ(erreurs[0], "Ces instantanés ne correspondent plus au problème corrigé et n'ont pas pu être supprimés :\n" +
                             dossier + "s_1.sdqi");
   EXPECT_EQ(form->CptSdqi().Caption(), "1");
+}
+
+// Save as onto a name that already has files: one question names each file
+// the copy would replace or remove, before anything is written; only "Oui"
+// lets the copy go on.
+TEST_F(Problemes, SaveAsNamesEveryFileOfTheNewNameBeforeWritingAny) {
+  const struct {
+    const char* nom;
+    bool problemeCible;  // w.sdq there besides its snapshots
+    const char* titre;
+  } cas[] = {
+      {"snapshots without their problem file", false, "Des clichés de ce nom existent déjà"},
+      {"a problem file and its snapshots", true, "Un fichier de ce nom existe déjà"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const std::string d = dossier + (c.problemeCible ? "avec/" : "sans/");
+    Ecrire(d + "p.sdq", Probleme({"5i"}, "Note\r\n\n"));
+    Ecrire(d + "p_1.sdqi", "p1\n");
+    Ecrire(d + "w_1.sdqi", "w1\n");
+    Ecrire(d + "w_2.sdqi", "w2\n");
+    if (c.problemeCible) Ecrire(d + "w.sdq", Probleme({"9i"}));
+    const auto avant = Fichiers(d);
+    std::map<std::string, std::string> contenus;
+    for (const auto& f : avant) contenus[f] = Contenu(d + f);
+    Ouvrir(d + "p.sdq");
+
+    // "Non" to the names, then the dialog cancelled: every file as it was.
+    responder.shown.clear();
+    responder.answers = {mrNo, mrNo};
+    responder.files = {d + "w.sdq"};
+    Cliquer("MenuEnregSous");
+    const auto questions = DeType(ShownDialog::Confirmation);
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[1].title, c.titre);
+    std::string liste = c.problemeCible ? "\n" + d + "w.sdq" : "";
+    for (const char* f : {"w_1.sdqi", "w_2.sdqi"}) liste += "\n" + d + f;
+    EXPECT_EQ(questions[1].text, "Ces fichiers seront remplacés ou supprimés :" + liste + "\nVoulez-vous les écraser ?");
+    EXPECT_EQ(questions[1].buttons, (std::vector<std::string>{"Oui", "Non"}));
+    EXPECT_EQ(DeType(ShownDialog::SaveFile).size(), 2u);  // "Non" shows the dialog again
+    EXPECT_EQ(Fichiers(d), avant);
+    for (const auto& [f, texte] : contenus) EXPECT_EQ(Contenu(d + f), texte) << f;
+    EXPECT_EQ(NomFichierDeBase, d + "p.sdq");
+    EXPECT_EQ(form->Caption(), "Sudoku : p");
+
+    // "Oui": the copy, and nothing else, stands under the new name.
+    responder.answers = {mrNo, mrYes};
+    responder.files = {d + "w.sdq"};
+    Cliquer("MenuEnregSous");
+    EXPECT_EQ(Fichiers(d), (std::vector<std::string>{"p.sdq", "p_1.sdqi", "w.sdq", "w_1.sdqi"}));
+    EXPECT_EQ(Contenu(d + "w.sdq"), contenus["p.sdq"]);
+    EXPECT_EQ(Contenu(d + "w_1.sdqi"), "p1\n");
+    EXPECT_EQ(form->CptSdqi().Caption(), "1");
+  }
+}
+
+// A first save and a download under a name whose old snapshots are still
+// there: the question names them, they go once the problem file is written,
+// and the counter and the next snapshot are those of the new problem alone.
+TEST_F(Problemes, AFirstSaveOntoANameWithOldSnapshotsNamesThemAndRemovesThem) {
+  Ecrire(dossier + "w_1.sdqi", "vieux1\n");
+  Ecrire(dossier + "w_2.sdqi", "vieux2\n");
+  Saisir(0, 5);
+
+  // Refused, then cancelled: nothing written, nothing removed, still unsaved.
+  responder.answers = {mrNo};
+  responder.files = {dossier + "w.sdq"};
+  Cliquer("MenuEnregistrer");
+  ASSERT_EQ(DeType(ShownDialog::Confirmation).size(), 1u);
+  EXPECT_EQ(DeType(ShownDialog::Confirmation)[0].text, "Ces fichiers seront remplacés ou supprimés :\n" + dossier +
+                                                           "w_1.sdqi\n" + dossier + "w_2.sdqi\nVoulez-vous les écraser ?");
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"w_1.sdqi", "w_2.sdqi"}));
+  EXPECT_TRUE(NomFichierDeBase.empty());
+  EXPECT_TRUE(ProblemeModifie);
+
+  responder.answers = {mrYes};
+  responder.files = {dossier + "w.sdq"};
+  Cliquer("MenuEnregistrer");
+  EXPECT_EQ(Fichiers(dossier), std::vector<std::string>{"w.sdq"});
+  EXPECT_EQ(Contenu(dossier + "w.sdq"), Probleme({"5i"}));
+  EXPECT_EQ(form->CptSdqi().Caption(), "0");
+  Saisir(1, 6);
+  Cliquer("MenuEnregistrer");
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"w.sdq", "w_1.sdqi"}));
+  EXPECT_EQ(Contenu(dossier + "w_1.sdqi"), Probleme({"5i", "6"}));
+  EXPECT_EQ(form->CptSdqi().Caption(), "1");
+}
+
+// Save checks that the problem file is still there: beside a file gone it
+// writes nothing, says so, and keeps the change, which Save as can then keep.
+TEST_F(Problemes, SaveBesideAProblemFileThatIsGoneWritesNothingAndKeepsTheChange) {
+  Ecrire(dossier + "p.sdq", Probleme({"5i"}, "Note\r\n\n"));
+  Ouvrir(dossier + "p.sdq");
+  Saisir(1, 6);
+  ASSERT_TRUE(platform::DeleteFile(dossier + "p.sdq"));
+  responder.shown.clear();
+  for (const char* menu : {"MenuEnregistrer", "MenuCreerInstantane"}) {
+    SCOPED_TRACE(menu);
+    Cliquer(menu);
+    EXPECT_TRUE(Fichiers(dossier).empty());
+    EXPECT_TRUE(ProblemeModifie);
+    EXPECT_EQ(tabCase[1]->GetAfficher(), "6");
+    EXPECT_EQ(form->CptSdqi().Caption(), "0");
+  }
+  ASSERT_EQ(responder.shown.size(), 2u);
+  for (const auto& s : responder.shown)
+    EXPECT_EQ(s.kind == ShownDialog::Error ? s.text : "no error box",  "Le fichier du problème « " + dossier +
+                          "p.sdq » n'existe plus : rien n'a été enregistré.\n"
+                          "Enregistrez le problème sous un nom (Enregistrer sous) pour garder votre travail.");
+
+  // Quit still asks; "Oui" cannot save either, and the window stays.
+  responder.shown.clear();
+  responder.answers = {mrYes};
+  Cliquer("MenuQuitter");
+  ASSERT_EQ(responder.shown.size(), 2u);
+  EXPECT_EQ(responder.shown[0].title, "Fermeture du problème");
+  EXPECT_EQ(responder.shown[1].kind, ShownDialog::Error);
+  EXPECT_FALSE(form->Closed());
+  EXPECT_TRUE(Fichiers(dossier).empty());
+  FermetureDemandee = false;
+
+  // Save as makes the problem file again from the givens and the comment;
+  // the next save keeps the work beside it.
+  responder.answers = {mrNo};
+  responder.files = {dossier + "q.sdq"};
+  Cliquer("MenuEnregSous");
+  EXPECT_EQ(Contenu(dossier + "q.sdq"), Probleme({"5i"}, "Note\r\n\n"));
+  EXPECT_TRUE(ProblemeModifie);
+  Cliquer("MenuEnregistrer");
+  EXPECT_EQ(Contenu(dossier + "q_1.sdqi"), Probleme({"5i", "6"}));
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"q.sdq", "q_1.sdqi"}));
+  EXPECT_FALSE(ProblemeModifie);
+}
+
+// The comment belongs to the problem file whatever its extension's spelling,
+// and the Comment box shows the comment of the problem open, no other.
+TEST_F(Problemes, TheCommentIsTheOpenProblemsWhateverItsExtension) {
+  Ecrire(dossier + "a.sdq", Probleme({"1i"}, "De a\r\n\n"));
+  Ecrire(dossier + "b.SDQ", Probleme({"2i"}, "De b\r\n\n"));
+  Ouvrir(dossier + "a.sdq");
+  Ouvrir(dossier + "b.SDQ");
+  const std::vector<std::string> deB = {"De b"};
+  EXPECT_EQ(Commenter(nullptr), deB);
+  const std::vector<std::string> autre = {"Autre de b"};
+  Commenter(&autre);
+  EXPECT_EQ(Contenu(dossier + "b.SDQ"), Probleme({"2i"}, "Autre de b\r\n\n"));
+  EXPECT_EQ(Contenu(dossier + "a.sdq"), Probleme({"1i"}, "De a\r\n\n"));
+
+  // Saved as q.txt, corrected and saved again: the file keeps its comment.
+  responder.answers = {mrNo};
+  responder.files = {dossier + "q.txt"};
+  Cliquer("MenuEnregSous");
+  Cliquer("MenuCorriger");
+  Saisir(1, 7);
+  Cliquer("MenuEnregistrer");
+  EXPECT_EQ(Contenu(dossier + "q.txt"), Probleme({"2i", "7i"}, "Autre de b\r\n\n"));
+  EXPECT_EQ(Commenter(nullptr), autre);
+}
+
+// A comment that could not be written keeps the problem modified: a close
+// asks, and the save it leads to writes the comment with the snapshot.
+TEST_F(Problemes, ACommentNotWrittenKeepsTheProblemModifiedUntilASaveWritesIt) {
+  const std::string p = Probleme({"5i"}, "Avant\r\n\n");
+  Ecrire(dossier + "c.sdq", p);
+  Ouvrir(dossier + "c.sdq");
+  for (std::string d = dossier; d.size() > home.Path().size(); d = platform::ExtractFilePath(d.substr(0, d.size() - 1)))
+    ASSERT_EQ(chmod(d.c_str(), 0777), 0) << d;
+  ASSERT_EQ(chmod(home.Path().c_str(), 0777), 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown((dossier + "c.sdq").c_str(), CommeUtilisateur::kNobody, CommeUtilisateur::kNobody), 0);
+  }
+  ASSERT_EQ(chmod((dossier + "c.sdq").c_str(), 0444), 0);
+  responder.shown.clear();
+  const std::vector<std::string> apres = {"Apres"};
+  {
+    CommeUtilisateur nobody;
+    Commenter(&apres);
+  }
+  ASSERT_EQ(DeType(ShownDialog::Error).size(), 1u);
+  EXPECT_EQ(Contenu(dossier + "c.sdq"), p);
+  EXPECT_TRUE(ProblemeModifie);
+
+  // The close asks; once the file can be written again, the save writes
+  // the comment with the snapshot.
+  responder.shown.clear();
+  responder.answers = {mrCancel};
+  EXPECT_FALSE(form->FormCloseQuery());
+  ASSERT_EQ(responder.shown.size(), 1u);
+  EXPECT_EQ(responder.shown[0].title, "Fermeture du problème");
+  ASSERT_EQ(chmod((dossier + "c.sdq").c_str(), 0644), 0);
+  {
+    CommeUtilisateur nobody;
+    Cliquer("MenuEnregistrer");
+  }
+  EXPECT_EQ(Contenu(dossier + "c.sdq"), Probleme({"5i"}, "Apres\r\n\n"));
+  EXPECT_EQ(Contenu(dossier + "c_1.sdqi"), Probleme({"5i"}));
+  EXPECT_FALSE(ProblemeModifie);
 }

@@ -708,3 +708,29 @@ TEST_F(Telecharger, ABrowserThatCannotBeStartedEndsInTheErrorBox) {
   EXPECT_EQ(GridOf(), std::string(kAvant));
   EXPECT_FALSE(platform::FileExists(home.Path() + "/navigateur-lance"));
 }
+
+// A download saved over a problem that has snapshots: the question names
+// them with its file, and once the new problem file is written they are
+// gone, so that the counter and the next save are the new problem's.
+TEST_F(Telecharger, ADownloadOverAProblemWithSnapshotsNamesThemAndRemovesThem) {
+  Ecrire(dossier + "w.sdq", FichierDeGivens(std::string(80, '0') + "8"));
+  Ecrire(dossier + "w_1.sdqi", "1\n");
+  Ecrire(dossier + "w_2.sdqi", "2\n");
+  responder.answers = {mrYes};
+  responder.files = {Fixture("esudoku.html"), dossier + "w.sdq"};
+  Lancer();
+  const auto question = DeType(ShownDialog::Confirmation);
+  ASSERT_EQ(question.size(), 1u);
+  EXPECT_EQ(question[0].title, "Un fichier de ce nom existe déjà");
+  EXPECT_EQ(question[0].text, "Ces fichiers seront remplacés ou supprimés :\n" + dossier + "w.sdq\n" + dossier +
+                                  "w_1.sdqi\n" + dossier + "w_2.sdqi\nVoulez-vous les écraser ?");
+  EXPECT_EQ(Fichiers(dossier), std::vector<std::string>{"w.sdq"});
+  EXPECT_EQ(Contenu(dossier + "w.sdq"), FichierDeGivens(kGrille));
+  EXPECT_EQ(form->CptSdqi().Caption(), "0");
+
+  tabCase[2]->AddChar(uint16_t(parametrage::IntTouche0 + 4));
+  form->Menu("MenuEnregistrer").Click();
+  Pump(5);
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"w.sdq", "w_1.sdqi"}));
+  EXPECT_EQ(form->CptSdqi().Caption(), "1");
+}
