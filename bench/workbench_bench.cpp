@@ -208,7 +208,7 @@ std::string DossierDuMagasin(bool gros) {
   const std::string fichier = dossier + "/carrelune/reg.xml";
   if (platform::FileExists(fichier)) return dossier;
   std::string magasin =
-      platform::ReadFileBytes(std::string(std::getenv("XDG_CONFIG_HOME")) + "/carrelune/reg.xml");
+      platform::ReadFileBytes(std::string(std::getenv("XDG_CONFIG_HOME")) + "/carrelune/reg.xml", SIZE_MAX);
   if (gros) {
     const std::string cle = "<Key Name=\"CarreluneLaz\">\n";
     std::string remplissage;

@@ -38,7 +38,7 @@ void TForm1::OuvrirFichier() {
   const bool probleme = EstFichierProbleme(NomFichierATraiter);
   // The whole file is read and checked before the grid changes, so a file
   // that fails half-way leaves the problem on screen as it was.
-  const std::vector<std::string> lignes = platform::ReadTextLines(NomFichierATraiter);
+  const std::vector<std::string> lignes = platform::ReadTextLines(NomFichierATraiter, TailleMaxiProbleme);
   std::array<ContenuCase, 81> cases;
   for (size_t n = 0; n < NbLignesCases; ++n)
     if (n < lignes.size()) cases[n] = LireLigneCase(lignes[n]);

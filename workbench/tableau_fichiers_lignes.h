@@ -1,6 +1,12 @@
 // One cell line of a problem or snapshot file, as the reader takes it.
 #pragma once
+#include <cstddef>
 #include <string>
+
+// The largest problem or snapshot file read: many times what the program
+// writes (81 short lines and a comment), and small enough to be read at
+// once. A larger file is refused before it is read.
+inline constexpr size_t TailleMaxiProbleme = size_t(1) << 20;
 
 struct ContenuCase {
   std::string afficher;

@@ -13,6 +13,7 @@
 #include "workbench/instantanes.h"
 #include "workbench/parametrage.h"
 #include "workbench/tableau.h"
+#include "workbench/tableau_fichiers_lignes.h"
 
 using namespace parametrage;
 
@@ -286,7 +287,7 @@ void TForm1::MenuEnregSousClick() {
   try {
     for (const auto& [de, vers] : copies) {
       if (AvantCopieEnregSous) AvantCopieEnregSous(vers);
-      ecrites.emplace_back(vers, platform::ReadFileBytes(de));
+      ecrites.emplace_back(vers, platform::ReadFileBytes(de, TailleMaxiProbleme));
     }
   } catch (const platform::EInOutError& e) {
     ecrites.clear();
@@ -345,7 +346,7 @@ void TForm1::MenuCommentaireClick() {
   }
   if (NomFichierDeBase.empty()) return;
   // The cells on disk are kept, not those on screen: this command saves no grid.
-  const std::vector<std::string> lignes = platform::ReadTextLines(NomFichierDeBase);
+  const std::vector<std::string> lignes = platform::ReadTextLines(NomFichierDeBase, TailleMaxiProbleme);
   std::string texte;
   for (size_t i = 0; i < 81; ++i) texte += (i < lignes.size() ? lignes[i] : std::string()) + "\n";
   // An emptied comment is taken out of the file too.

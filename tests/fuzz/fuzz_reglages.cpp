@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     platform::TRegistry reg;
     EcrireReglages(reg);
   }
-  const std::string sauve = platform::ReadFileBytes((Dossier / "reg.xml").string());
+  const std::string sauve = platform::ReadFileBytes((Dossier / "reg.xml").string(), SIZE_MAX);
   const std::vector<std::string> hors = Demarrer(premiere, abime);
   EXIGER(!abime, "the saved store does not read back", sauve);
   EXIGER(!premiere, "the saved store lost its settings key", sauve);
