@@ -116,14 +116,15 @@ std::string NomAffiche(const std::string& octets, size_t largeur) {
 }
 
 std::string TexteAffiche(const std::string& texte) {
+  // Lines end with LF, CR or both, in either order, as the box shows them.
   std::string r;
   size_t debut = 0;
   for (;;) {
-    const size_t fin = texte.find('\n', debut);
+    const size_t fin = texte.find_first_of("\r\n", debut);
     r += NomAffiche(texte.substr(debut, fin == std::string::npos ? std::string::npos : fin - debut),
                     LargeurLigneMaxi);
     if (fin == std::string::npos) return r;
-    r += '\n';
+    r += texte[fin];
     debut = fin + 1;
   }
 }

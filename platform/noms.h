@@ -26,8 +26,8 @@ inline constexpr size_t LargeurLigneMaxi = 3 * LargeurNomMaxi;
 // of that width is unchanged; a shown name is shown unchanged again.
 std::string NomAffiche(const std::string& octets, size_t largeur = LargeurNomMaxi);
 
-// The text of a box, its lines ended by LF: each line by the rule above, at
-// most LargeurLigneMaxi columns wide.
+// The text of a box, its lines ended by LF or CR: each line by the rule
+// above, at most LargeurLigneMaxi columns wide.
 std::string TexteAffiche(const std::string& texte);
 
 // The text with each character that the rule above escapes replaced by
