@@ -95,6 +95,7 @@ void TForm1::EnregistrerFichier() {
   }
   // A problem file keeps its comment when it is rewritten.
   if (EstFichierProbleme(NomFichierATraiter) && !MemoireMemo.empty()) texte += MemoireMemo + "\n";
+  VerifierTailleProbleme(NomFichierATraiter, texte);
   platform::WriteTextFile(NomFichierATraiter, texte);
 
   ActiverMenusProbleme(true);

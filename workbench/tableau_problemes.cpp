@@ -351,6 +351,7 @@ void TForm1::MenuCommentaireClick() {
   for (size_t i = 0; i < 81; ++i) texte += (i < lignes.size() ? lignes[i] : std::string()) + "\n";
   // An emptied comment is taken out of the file too.
   if (!MemoireMemo.empty()) texte += MemoireMemo + "\n";
+  VerifierTailleProbleme(NomFichierDeBase, texte);
   platform::WriteTextFile(NomFichierDeBase, texte);
 }
 

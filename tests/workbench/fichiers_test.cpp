@@ -233,6 +233,19 @@ TEST_F(Fichiers, AnOversizedFileIsRefusedBeforeItIsRead) {
   }
   getrusage(RUSAGE_SELF, &u);
   EXPECT_LT(u.ru_maxrss - picAvant, 64 * 1024) << "KiB of memory taken by files that were refused";
+
+  // Nor is a problem file written larger than it could be read back: a
+  // comment of that size is refused, and the file stays as it was.
+  const std::string fichier = Contenu(dossier + "bon.sdq");
+  MemoireMemo = std::string(TailleMaxiProbleme, 'c') + "\r\n";
+  NomFichierATraiter = dossier + "bon.sdq";
+  responder.shown.clear();
+  platform::Dispatch([&] { form->EnregistrerFichier(); });
+  ASSERT_EQ(Erreurs().size(), 1u);
+  EXPECT_EQ(Erreurs()[0], "Impossible d'écrire le fichier « " + dossier +
+                              "bon.sdq » : il dépasserait 1 Mio, la plus grande taille admise pour un problème. "
+                              "Raccourcissez son commentaire.");
+  EXPECT_EQ(Contenu(dossier + "bon.sdq"), fichier);
 }
 
 // Files written by other means may hold other characters: they are kept as
