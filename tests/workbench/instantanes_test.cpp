@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/files.h"
+#include "platform/noms.h"
 #include "tests/workbench/harness.h"
 #include "workbench/formquestion.h"
 #include "workbench/parametrage.h"
@@ -267,4 +268,27 @@ TEST_F(Instantanes, ListingTheProblemsFilesRemovesStaleTemporariesOnly) {
   std::sort(attendus.begin(), attendus.end());
   EXPECT_EQ(Fichiers(dossier), attendus);
   EXPECT_EQ(form->CptSdqi().Caption(), "1");
+}
+
+TEST_F(Instantanes, TheListsShowAnOddNameByTheDisplayRuleAndReachItsFiles) {
+  // Reads as "png" where shown as it stands.
+  const std::string nom = "\u202Egnp";
+  const std::string montre = platform::NomAffiche(nom);
+  ASSERT_NE(montre, nom);
+  Ecrire(dossier + nom + ".sdq", "5i\n\n");
+  for (int i : {1, 2}) Ecrire(dossier + nom + "_" + std::to_string(i) + ".sdqi", Cliche(i));
+  ProblemeModifie = false;
+  responder.files = {dossier + nom + ".sdq"};
+  Cliquer("MenuOuvrir");
+  responder.shown.clear();
+
+  EXPECT_EQ(Choisir("MenuOuvrirInstantane", {montre + "_2"}, true),
+            (std::vector<std::string>{montre + "_1", montre + "_2"}));
+  EXPECT_TRUE(responder.shown.empty()) << responder.shown.front().text;
+  EXPECT_EQ(tabCase[1]->GetAfficher(), "2");
+
+  EXPECT_EQ(Choisir("MenuSupprInstantane", {montre + "_1"}, true),
+            (std::vector<std::string>{montre + "_1", montre + "_2"}));
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"grille.sdq", nom + ".sdq", nom + "_1.sdqi"}));
+  EXPECT_EQ(Contenu(dossier + nom + "_1.sdqi"), Cliche(2));
 }
