@@ -167,7 +167,7 @@ std::string ReadFileBytes(const std::string& path, size_t limit) {
   }
   // Refused before a byte is read or a byte of memory taken: a file of a
   // gigabyte, sparse or not, costs nothing.
-  const std::string tooLarge = "il dépasse " + Taille(limit) + ", la plus grande taille admise pour ce fichier.";
+  const std::string tooLarge = "il dépasse " + Taille(limit) + ", la plus grande taille admise pour ce fichier";
   if (uint64_t(st.st_size) > limit) {
     close(fd);
     throw EInOutError(failure, tooLarge);

@@ -224,7 +224,7 @@ TEST_F(Fichiers, AnOversizedFileIsRefusedBeforeItIsRead) {
     Ouvrir(dossier + nom);
     ASSERT_EQ(Erreurs().size(), 1u);
     EXPECT_EQ(Erreurs()[0], "Impossible de lire le fichier « " + dossier + nom +
-                                " » : il dépasse 1 Mio, la plus grande taille admise pour ce fichier.");
+                                " » : il dépasse 1 Mio, la plus grande taille admise pour ce fichier");
     EXPECT_EQ(GridOf(), avant);
     EXPECT_TRUE(ProblemeModifie);
     EXPECT_EQ(NomFichierDeBase, dossier + "bon.sdq");

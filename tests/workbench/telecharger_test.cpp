@@ -235,7 +235,7 @@ TEST_F(Telecharger, AFailureEndsTheCommandWithItsMessageAndLeavesTheGridAsItWas)
     return chemin;
   };
   const std::string grande = creuse("grande.html", (off_t(64) << 20) + 1), enorme = creuse("enorme.html", off_t(2) << 40);
-  const std::string tropGrande = " : il dépasse 64 Mio, la plus grande taille admise pour ce fichier.";
+  const std::string tropGrande = " : il dépasse 64 Mio, la plus grande taille admise pour ce fichier";
   const struct {
     const char* nom;
     std::string table;  // "-" : no site table
