@@ -12,8 +12,11 @@ namespace platform {
 // line of a box far wider than the screen shows nothing useful, and one
 // wider than 32,767 pixels makes the X server refuse its window.
 inline constexpr size_t LargeurNomMaxi = 100;
-// The widest line of a box: three names and the words around them.
-inline constexpr size_t LargeurLigneMaxi = 3 * LargeurNomMaxi;
+// The longest line of a box, in columns. A box wraps its lines, so that a
+// long one only makes it taller: this much fills about half a screen, and
+// holds whole every message the program makes of its own words and of names
+// shown by the rule below (a list of settings, several names).
+inline constexpr size_t LargeurLigneMaxi = 2000;
 
 // The one rule for showing a name wherever it is shown (window caption,
 // recent files, printed title, message and question boxes, the snapshot

@@ -78,11 +78,11 @@ TEST(NomAffiche, ANameTooWideIsShortenedInItsMiddle) {
   EXPECT_LE(g_utf8_strlen(montre.c_str(), -1), 100);
   EXPECT_EQ(platform::NomAffiche(montre), montre);
   // A box shortens each of its lines, wider than a name.
-  const std::string ligne = "Impossible de lire le fichier « /" + std::string(400, 'd') + "/p.sdq » : raison";
+  const std::string ligne = "Impossible de lire le fichier « /" + std::string(4000, 'd') + "/p.sdq » : raison";
   const std::string boite = platform::TexteAffiche("Titre\n" + ligne);
   EXPECT_EQ(boite.rfind("Titre\nImpossible de lire le fichier « /ddd", 0), 0u) << boite;
   EXPECT_TRUE(g_str_has_suffix(boite.c_str(), "dd/p.sdq » : raison")) << boite;
-  EXPECT_EQ(g_utf8_strlen(boite.c_str(), -1), 6 + 300);
+  EXPECT_EQ(g_utf8_strlen(boite.c_str(), -1), 6 + 2000);
 }
 
 TEST(CheminEnReglage, EveryPathComesBackWithItsBytes) {
