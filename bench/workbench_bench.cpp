@@ -2,7 +2,8 @@
 // kind with its cell redraws, the same searches without them, the candidates
 // command, and a typed digit next to the redraw of one cell. Also the
 // download command's site lookup on the worst page it can be given, and the
-// settings store's part of a start, on a small store and on one of 1 MiB.
+// settings store's part of a start, on a small store and on one of 1 MiB;
+// reading a problem file, and refusing one too large.
 //
 // The grid is empty with VerifSequentiels on: every open cell has all nine
 // candidates, so each region tries every set of 2 to 8 digits with both
@@ -11,9 +12,11 @@
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -21,10 +24,12 @@
 
 #include "bench/fenetre_de_banc.h"
 #include "platform/dialogs.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "tests/workbench/ntuples_reference.h"
 #include "workbench/parametrage.h"
 #include "workbench/tableau.h"
+#include "workbench/tableau_fichiers_lignes.h"
 
 using namespace parametrage;
 
@@ -208,7 +213,7 @@ std::string DossierDuMagasin(bool gros) {
   const std::string fichier = dossier + "/carrelune/reg.xml";
   if (platform::FileExists(fichier)) return dossier;
   std::string magasin =
-      platform::ReadFileBytes(std::string(std::getenv("XDG_CONFIG_HOME")) + "/carrelune/reg.xml");
+      platform::ReadFileBytes(std::string(std::getenv("XDG_CONFIG_HOME")) + "/carrelune/reg.xml", SIZE_MAX);
   if (gros) {
     const std::string cle = "<Key Name=\"CarreluneLaz\">\n";
     std::string remplissage;
@@ -262,6 +267,52 @@ void BM_TelechargerSansSite(benchmark::State& state) {
   muet.page.clear();
 }
 
+// Reading a problem file into its lines: a usual one (0), the largest
+// accepted made of short comment lines (1, the most lines) and of one line
+// (2). The reference reads the same file whole with one read(), nothing else.
+std::string FichierDeForme(int64_t forme) {
+  const std::string chemin = std::string(std::getenv("HOME")) + "/forme" + std::to_string(forme) + ".sdq";
+  std::string texte;
+  for (int n = 0; n < 81; ++n) texte += n % 3 ? "1234589-6-7\n" : "5i\n";
+  if (forme == 0) texte += "Une grille du journal\r\ndifficile\r\n\n";
+  while (forme != 0 && texte.size() < TailleMaxiProbleme) texte += forme == 1 ? "c\r\n" : "c";
+  texte.resize(std::min(texte.size(), TailleMaxiProbleme));
+  Ecrire(chemin, texte);
+  return chemin;
+}
+
+void BM_LireProbleme(benchmark::State& state) {
+  const std::string chemin = FichierDeForme(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(platform::ReadTextLines(chemin, TailleMaxiProbleme));
+}
+
+void BM_LectureBrute(benchmark::State& state) {
+  const std::string chemin = FichierDeForme(state.range(0));
+  std::string tampon(TailleMaxiProbleme + 1, '\0');
+  for (auto _ : state) {
+    const int fd = open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    benchmark::DoNotOptimize(read(fd, tampon.data(), tampon.size()));
+    close(fd);
+  }
+}
+
+// A problem file refused for its size: a sparse one of 1 GiB, next to one a
+// byte over the limit (the reference). The refusal costs the same.
+void BM_RefusTropGrand(benchmark::State& state) {
+  const std::string chemin = std::string(std::getenv("HOME")) + "/trop" + std::to_string(state.range(0)) + ".sdq";
+  Ecrire(chemin, "5i\n");
+  if (truncate(chemin.c_str(), state.range(0) ? off_t(1) << 30 : off_t(TailleMaxiProbleme + 1)) != 0) {
+    state.SkipWithError("no sparse file");
+    return;
+  }
+  for (auto _ : state) {
+    try {
+      platform::ReadTextLines(chemin, TailleMaxiProbleme);
+    } catch (const platform::EInOutError&) {
+    }
+  }
+}
+
 void Repetees(benchmark::internal::Benchmark* b) {
   // A short minimum time: the untimed event loop of each turn dominates.
   b->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond)->MinTime(0.05);
@@ -277,6 +328,9 @@ BENCHMARK(BM_FormKeyDownChiffre)->Apply(Repetees);
 BENCHMARK(BM_FonctionAfficher)->ArgName("candidats")->Arg(0)->Arg(1)->Apply(Repetees);
 BENCHMARK(BM_FonctionAfficherEnRafale)->ArgName("candidats")->Arg(0)->Arg(1)->Apply(Repetees);
 BENCHMARK(BM_ReglagesAuDemarrage)->ArgName("mio")->Arg(0)->Arg(1)->Apply(Repetees);
+BENCHMARK(BM_LireProbleme)->ArgName("forme")->Arg(0)->Arg(1)->Arg(2)->Apply(Repetees);
+BENCHMARK(BM_LectureBrute)->ArgName("forme")->Arg(0)->Arg(1)->Arg(2)->Apply(Repetees);
+BENCHMARK(BM_RefusTropGrand)->ArgName("giga")->Arg(0)->Arg(1)->Apply(Repetees);
 BENCHMARK(BM_TelechargerSansSite)
     ->ArgName("signature_longue")
     ->Arg(0)
@@ -336,6 +390,13 @@ int main(int argc, char** argv) {
                    "BM_ReglagesAuDemarrage/mio:1", "BM_ReglagesAuDemarrage/mio:0");
   medianes.Rapport("download, 8 MiB page, 100,001-byte signature it lacks (medians; reference: a 1-byte one)",
                    "BM_TelechargerSansSite/signature_longue:1", "BM_TelechargerSansSite/signature_longue:0");
+  for (const char* forme : {"0", "1", "2"})
+    medianes.Rapport((std::string("problem file read into lines, shape ") + forme +
+                      " (medians; reference: one read() of the same file)")
+                         .c_str(),
+                     std::string("BM_LireProbleme/forme:") + forme, std::string("BM_LectureBrute/forme:") + forme);
+  medianes.Rapport("sparse 1 GiB problem file refused (medians; reference: one a byte over 1 MiB)",
+                   "BM_RefusTropGrand/giga:1", "BM_RefusTropGrand/giga:0");
   benchmark::Shutdown();
   return 0;
 }

@@ -64,7 +64,8 @@ PangoLayout* MakeLayout(PangoContext* ctx, const TFont& f, const std::string& te
   PangoLayout* layout = pango_layout_new(ctx);
   pango_layout_set_font_description(layout, Description(f));
   // Pango draws nothing of a text that is not UTF-8, as the name of a
-  // problem saved under another encoding may be.
+  // problem saved under another encoding may be; and the printed title is a
+  // name, shown by the one rule like everywhere else.
   const std::string affiche = NomAffiche(text);
   pango_layout_set_text(layout, affiche.data(), int(affiche.size()));
   return layout;

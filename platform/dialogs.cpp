@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <utility>
 
 #include "platform/files.h"
@@ -36,8 +37,8 @@ void SetDialogResponder(TDialogResponder* responder) { g_responder = responder; 
 TDialogResponder* GetDialogResponder() { return g_responder; }
 
 void ShowMessage(const std::string& brut) {
-  // A box may quote a file name in any encoding.
-  const std::string text = NomAffiche(brut);
+  // A box may quote a file name in any encoding, of any length.
+  const std::string text = TexteAffiche(brut);
   if (g_responder) {
     ShownDialog shown;
     shown.kind = ShownDialog::Message;
@@ -52,7 +53,7 @@ void ShowMessage(const std::string& brut) {
 }
 
 void ShowException(const std::string& brut) {
-  const std::string text = NomAffiche(brut);
+  const std::string text = TexteAffiche(brut);
   if (g_responder) {
     ShownDialog shown;
     shown.kind = ShownDialog::Error;
@@ -72,7 +73,7 @@ namespace {
 // installed; closing it gives closeResult.
 int Demander(const std::string& title, const std::string& brut, TMsgDlgType type,
              const std::vector<std::pair<std::string, int>>& list, int closeResult) {
-  const std::string text = NomAffiche(brut);
+  const std::string text = TexteAffiche(brut);
   if (g_responder) {
     ShownDialog shown;
     shown.kind = ShownDialog::Confirmation;
@@ -173,8 +174,9 @@ std::string ChoisirFichier(const TFileDialog& d, bool save, bool& ok) {
   }
   if (!d.InitialDir.empty()) gtk_file_chooser_set_current_folder(fc, d.InitialDir.c_str());
   if (!d.FileName.empty()) {
+    // A name to edit and save under: converted, never shortened.
     if (d.FileName.find('/') != std::string::npos) gtk_file_chooser_set_filename(fc, d.FileName.c_str());
-    else if (save) gtk_file_chooser_set_current_name(fc, NomAffiche(d.FileName).c_str());
+    else if (save) gtk_file_chooser_set_current_name(fc, NomAffiche(d.FileName, SIZE_MAX).c_str());
   }
   std::string chosen;
   ok = gtk_dialog_run(GTK_DIALOG(dlg)) == GTK_RESPONSE_ACCEPT;

@@ -2,7 +2,6 @@
 // shows them in the generic error box, as the user expects from any command
 // that meets a bad number or a file it cannot read or write.
 #pragma once
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -37,31 +36,5 @@ private:
   std::string reason_;
   int code_ = 0;
 };
-
-// A text taken from a file or a library, as an error message may quote it:
-// a NUL or another control byte would cut the message or vanish from it, so
-// each is shown escaped ("\0", "\n", "\r", "\t", else "\x" and two hex digits).
-inline std::string TexteLisible(const std::string& texte) {
-  std::string r;
-  for (const char c : texte) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 32 && u != 127) {
-      r += c;
-    } else if (u == 0) {
-      r += "\\0";
-    } else if (c == '\n') {
-      r += "\\n";
-    } else if (c == '\r') {
-      r += "\\r";
-    } else if (c == '\t') {
-      r += "\\t";
-    } else {
-      char code[5];
-      std::snprintf(code, sizeof code, "\\x%02X", u);
-      r += code;
-    }
-  }
-  return r;
-}
 
 }  // namespace platform

@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <map>
+#include <algorithm>
+#include <set>
 #include <utility>
 
 #include "platform/errors.h"
+#include "platform/noms.h"
 
 namespace platform {
 
@@ -71,7 +73,7 @@ bool ForceDirectories(const std::string& path) {
 void CreateDirectories(const std::string& path) {
   if (ForceDirectories(path)) return;
   const int err = path.empty() ? ENOENT : errno;
-  throw EInOutError("Impossible de créer le dossier « " + path + " » : ", g_strerror(err), err);
+  throw EInOutError("Impossible de créer le dossier « " + NomAffiche(path) + " » : ", g_strerror(err), err);
 }
 
 namespace {
@@ -139,11 +141,22 @@ bool EcrireTout(int fd, const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// A size as the user reads it: in Mio, Kio or bytes, whichever is whole.
+std::string Taille(size_t octets) {
+  if (octets >= (size_t(1) << 20) && octets % (size_t(1) << 20) == 0) return std::to_string(octets >> 20) + " Mio";
+  if (octets >= 1024 && octets % 1024 == 0) return std::to_string(octets >> 10) + " Kio";
+  return std::to_string(octets) + " octets";
+}
+
+}  // namespace
+
 // Not g_file_get_contents: it opens a pipe for reading and waits there for a
 // writer, reads a device to no end, and words its failures as sentences of its
 // own, where the program's messages give the system's reason alone.
 std::string ReadFileBytes(const std::string& path, size_t limit) {
-  const std::string failure = "Impossible de lire le fichier « " + path + " » : ";
+  const std::string failure = "Impossible de lire le fichier « " + NomAffiche(path) + " » : ";
   // Non-blocking, so that a pipe given as a file name cannot hang the program.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) Echec(failure, errno);
@@ -152,16 +165,27 @@ std::string ReadFileBytes(const std::string& path, size_t limit) {
     close(fd);
     throw EInOutError(failure, PasUnFichier);
   }
-  const std::string tooLarge = "plus de " + std::to_string(limit / 1024) + " Kio";
+  // Refused before a byte is read or a byte of memory taken: a file of a
+  // gigabyte, sparse or not, costs nothing.
+  const std::string tooLarge = "il dépasse " + Taille(limit) + ", la plus grande taille admise pour ce fichier";
   if (uint64_t(st.st_size) > limit) {
     close(fd);
     throw EInOutError(failure, tooLarge);
   }
-  std::string content;
-  content.reserve(size_t(st.st_size));
-  char buf[65536];
+  // Read whole by as few reads as it takes; one byte more than the size
+  // tells a file that grew since, and a file whose size the system does not
+  // know (/proc) is read in steps, never past the limit.
+  std::string content(size_t(st.st_size) + 1, '\0');
+  size_t done = 0;
   for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
+    if (done == content.size()) {
+      if (done > limit) {
+        close(fd);
+        throw EInOutError(failure, tooLarge);
+      }
+      content.resize(std::min(limit + 1, std::max(content.size() * 2, size_t(65536))));
+    }
+    const ssize_t n = read(fd, content.data() + done, content.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
@@ -169,36 +193,41 @@ std::string ReadFileBytes(const std::string& path, size_t limit) {
       Echec(failure, err);
     }
     if (n == 0) break;
-    content.append(buf, size_t(n));
-    // A file that grows while it is read is held to the same limit.
-    if (content.size() > limit) {
-      close(fd);
-      throw EInOutError(failure, tooLarge);
-    }
+    done += size_t(n);
   }
   close(fd);
+  if (done > limit) throw EInOutError(failure, tooLarge);
+  content.resize(done);
   return content;
 }
 
-std::vector<std::string> ReadTextLines(const std::string& path) {
-  const std::string content = ReadFileBytes(path);
+std::vector<std::string> ReadTextLines(const std::string& path, size_t limit) {
+  const std::string content = ReadFileBytes(path, limit);
   std::vector<std::string> lines;
-  std::string line;
-  bool pending = false;  // characters, or a line end, since the last line was taken
-  for (size_t i = 0; i < content.size(); ++i) {
-    const char c = content[i];
-    if (c == '\n' || c == '\r') {
-      lines.push_back(line);
-      line.clear();
-      pending = false;
-      if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-      pending = true;
+  // Each line taken whole between its ends, not character by character.
+  size_t debut = 0;
+  while (debut < content.size()) {
+    const size_t fin = content.find_first_of("\r\n", debut);
+    if (fin == std::string::npos) {
+      lines.emplace_back(content, debut);
+      break;
     }
+    lines.emplace_back(content, debut, fin - debut);
+    debut = fin + 1;
+    if (content[fin] == '\r' && debut < content.size() && content[debut] == '\n') ++debut;
   }
-  if (pending) lines.push_back(line);
   return lines;
+}
+
+bool PeutNommerFichier(const std::string& chemin) {
+  if (chemin.empty() || chemin.size() > kCheminMaxi || chemin.find('\0') != std::string::npos) return false;
+  size_t debut = 0;
+  for (;;) {
+    const size_t fin = chemin.find('/', debut);
+    if ((fin == std::string::npos ? chemin.size() : fin) - debut > kNomMaxi) return false;
+    if (fin == std::string::npos) return true;
+    debut = fin + 1;
+  }
 }
 
 namespace {
@@ -226,24 +255,27 @@ std::string CibleDesLiens(const std::string& path, const std::string& failure) {
   }
 }
 
-// The hidden temporary file of a write of `base` is "." + base + "." + six
-// letters or digits. A long base is shortened in that name (at a character's
-// start), so that every name the folder allows can be written; the file it
-// becomes keeps its whole name.
+// The hidden temporary file of a write of `base` is "." + base + the mark +
+// six letters or digits. A long base is shortened in that name (at a
+// character's start), so that every name the folder allows can be written;
+// the file it becomes keeps its whole name.
 std::string BaseTemporaire(const std::string& folder, const std::string& base) {
   long plusLong = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-  if (plusLong < 16) plusLong = 255;
-  const size_t place = size_t(plusLong) - 8;  // the leading "." and ".XXXXXX"
+  if (plusLong < 64) plusLong = 255;
+  const size_t place = size_t(plusLong) - 1 - (sizeof MarqueTemporaire - 1) - 6;
   if (base.size() <= place) return base;
   size_t n = place;
   while (n > 0 && (static_cast<unsigned char>(base[n]) & 0xC0) == 0x80) --n;
   return base.substr(0, n);
 }
 
-bool EstTemporaireDe(const std::string& name, const std::string& baseTemporaire) {
-  const std::string debut = "." + baseTemporaire + ".";
-  if (name.size() != debut.size() + 6 || name.compare(0, debut.size(), debut) != 0) return false;
-  for (size_t i = debut.size(); i < name.size(); ++i)
+// Whether a name is that of a temporary file of ours, whatever file it was
+// to become: hidden, and ending with the mark and six letters or digits.
+bool EstTemporaire(const std::string& name) {
+  const size_t marque = sizeof MarqueTemporaire - 1;
+  if (name.size() < 1 + marque + 6 || name[0] != '.') return false;
+  if (name.compare(name.size() - 6 - marque, marque, MarqueTemporaire) != 0) return false;
+  for (size_t i = name.size() - 6; i < name.size(); ++i)
     if (!g_ascii_isalnum(name[i])) return false;
   return true;
 }
@@ -254,22 +286,13 @@ constexpr time_t kAgeOubli = 5 * 60;
 
 }  // namespace
 
-void DeleteStaleTemporaries(const std::string& folder, const std::vector<std::string>& names) {
+void DeleteStaleTemporaries(const std::string& folder) {
   const std::string dossier = folder.empty() ? std::string(".") : folder;
-  std::vector<std::string> bases;
-  for (const std::string& name : names) bases.push_back(BaseTemporaire(folder, name));
   DIR* dir = opendir(dossier.c_str());
   if (!dir) return;
   std::vector<std::string> oublies;
-  while (const dirent* e = readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name[0] != '.') continue;
-    for (const std::string& b : bases)
-      if (EstTemporaireDe(name, b)) {
-        oublies.push_back(name);
-        break;
-      }
-  }
+  while (const dirent* e = readdir(dir))
+    if (EstTemporaire(e->d_name)) oublies.push_back(e->d_name);
   closedir(dir);
   const time_t maintenant = time(nullptr);
   for (const std::string& name : oublies) {
@@ -281,7 +304,7 @@ void DeleteStaleTemporaries(const std::string& folder, const std::vector<std::st
 }
 
 StagedFile::StagedFile(const std::string& path, const std::string& text) : path_(path) {
-  const std::string failure = "Impossible d'écrire le fichier « " + path + " » : ";
+  const std::string failure = "Impossible d'écrire le fichier « " + NomAffiche(path) + " » : ";
   target_ = CibleDesLiens(path, failure);
   struct stat old;
   const bool exists = stat(target_.c_str(), &old) == 0;
@@ -292,7 +315,8 @@ StagedFile::StagedFile(const std::string& path, const std::string& text) : path_
     Echec(failure, errno);
 
   const std::string folder = ExtractFilePath(target_);
-  std::string temp = folder + "." + BaseTemporaire(folder, ExtractFileName(target_)) + ".XXXXXX";
+  std::string temp =
+      folder + "." + BaseTemporaire(folder, ExtractFileName(target_)) + MarqueTemporaire + "XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) Echec(failure, errno);
   // The temporary file is private; the file it becomes is not.
@@ -373,22 +397,21 @@ void CommitAll(const std::vector<StagedFile*>& files) {
     }
     poses.push_back(f);
   }
-  // Each folder once: flushed, then rid of the stale temporaries of the
-  // files put in it.
-  std::map<std::string, std::vector<std::string>> parDossier;
-  for (const StagedFile* f : poses) parDossier[ExtractFilePath(f->target_)].push_back(ExtractFileName(f->target_));
-  for (const auto& [folder, names] : parDossier) {
+  // Each folder once: flushed, then rid of the stale temporaries left in it.
+  std::set<std::string> dossiers;
+  for (const StagedFile* f : poses) dossiers.insert(ExtractFilePath(f->target_));
+  for (const std::string& folder : dossiers) {
     ViderDossier(folder);
-    DeleteStaleTemporaries(folder, names);
+    DeleteStaleTemporaries(folder);
   }
-  if (echec) Echec("Impossible d'écrire le fichier « " + echec->path_ + " » : ", err);
+  if (echec) Echec("Impossible d'écrire le fichier « " + NomAffiche(echec->path_) + " » : ", err);
 }
 
 void WriteTextFile(const std::string& path, const std::string& text) { StagedFile(path, text).Commit(); }
-bool CopyFile(const std::string& from, const std::string& to) {
+bool CopyFile(const std::string& from, const std::string& to, size_t limit) {
   if (SameFile(from, to)) return false;
   try {
-    WriteTextFile(to, ReadFileBytes(from));
+    WriteTextFile(to, ReadFileBytes(from, limit));
     return true;
   } catch (const EInOutError&) {
     return false;

@@ -36,19 +36,33 @@ struct TSearchRec {
 // cannot be read lists nothing.
 std::vector<TSearchRec> FindFiles(const std::string& folder, const std::string& pattern);
 
-// The lines of a text file, read whole. A line ends with LF, CR LF or a lone
-// CR; the end of the last line may be missing, and a file ending with a line
-// end has no empty line after it. Throws EInOutError naming the file when it
-// cannot be opened or read.
-std::vector<std::string> ReadTextLines(const std::string& path);
-
 // The reason of a read or write refused because the name is no regular file.
 inline constexpr char PasUnFichier[] = "ce n'est pas un fichier.";
 
-// The whole content of a regular file, byte for byte. Throws EInOutError
-// naming the file when it cannot be opened or read, or holds more than
-// `limit` bytes (reason: "plus de <limit in KiB> Kio").
-std::string ReadFileBytes(const std::string& path, size_t limit = SIZE_MAX);
+// The whole content of a regular file, byte for byte. Every read has its
+// bound, that no file can stretch: a file of more than `limit` bytes is
+// refused before anything is read, and so is one that grows past it while it
+// is read. Throws EInOutError naming the file when it cannot be opened or
+// read, is no regular file (a pipe, a device: PasUnFichier) or is too large
+// (the reason gives the limit).
+std::string ReadFileBytes(const std::string& path, size_t limit);
+
+// The lines of a text file, read whole as ReadFileBytes does. A line ends
+// with LF, CR LF or a lone CR; the end of the last line may be missing, and
+// a file ending with a line end has no empty line after it.
+std::vector<std::string> ReadTextLines(const std::string& path, size_t limit);
+
+// The longest path and the longest name of a path that a file can have.
+inline constexpr size_t kCheminMaxi = 4095;
+inline constexpr size_t kNomMaxi = 255;
+// Whether the text can be the path of a file: not empty, no NUL, no longer
+// than kCheminMaxi bytes, and none of its names longer than kNomMaxi.
+bool PeutNommerFichier(const std::string& chemin);
+
+// The mark of the program's temporary files: "." + the name of the file to
+// be written + this + six letters or digits. No file of the user's is named
+// so, and only such files are ever removed as left over.
+inline constexpr char MarqueTemporaire[] = ".carrelune-tmp-";
 
 // A file written whole in two steps, so that several files can be written
 // and then put in place together: the constructor writes `text` into a new
@@ -59,9 +73,9 @@ std::string ReadFileBytes(const std::string& path, size_t limit = SIZE_MAX);
 // keeps its permissions, and its owner and group where the system allows. A
 // link, even one to a file not there yet, is written through and stays a
 // link. Both steps throw EInOutError naming the file. The hidden file is
-// named "." + the file's name + "." + six letters or digits, that name cut
-// short (at a character's start) where the folder would not allow it whole:
-// every name the folder allows can be written.
+// named by MarqueTemporaire, the file's name cut short in it (at a
+// character's start) where the folder would not allow it whole: every name
+// the folder allows can be written.
 class StagedFile {
 public:
   StagedFile(const std::string& path, const std::string& text);
@@ -71,8 +85,8 @@ public:
   StagedFile& operator=(StagedFile&&) = delete;
   ~StagedFile();
   // The old file is replaced, and the folder flushed so that it stays so.
-  // Hidden temporary files left by an earlier write of the same file that
-  // was cut short are removed (DeleteStaleTemporaries).
+  // Temporary files left in the folder by writes cut short are removed
+  // (DeleteStaleTemporaries).
   void Commit();
   const std::string& Path() const { return path_; }
   // Whether it has been put in place.
@@ -95,15 +109,16 @@ void CommitAll(const std::vector<StagedFile*>& files);
 // half-written one.
 void WriteTextFile(const std::string& path, const std::string& text);
 
-// Removes the hidden temporary files that writes of the files `names` of
-// `folder` left when they were cut short: regular files of the writers' own
-// naming (StagedFile), old enough that no write can still be under way (a
-// few minutes).
-void DeleteStaleTemporaries(const std::string& folder, const std::vector<std::string>& names);
+// Removes the temporary files that writes into `folder` left when they were
+// cut short, whatever file each was to become: regular files named by
+// MarqueTemporaire, old enough that no write can still be under way (a few
+// minutes). No other file is touched.
+void DeleteStaleTemporaries(const std::string& folder);
 
-// Copies a file whole, replacing `to` as WriteTextFile does; false when it
-// cannot, and when both names are the same file.
-bool CopyFile(const std::string& from, const std::string& to);
+// Copies a file of at most `limit` bytes whole, replacing `to` as
+// WriteTextFile does; false when it cannot, and when both names are the same
+// file.
+bool CopyFile(const std::string& from, const std::string& to, size_t limit);
 // Renames a file; false, with errno set, when it cannot, and when `to`
 // exists already (it is never replaced; errno EEXIST).
 bool RenameFile(const std::string& from, const std::string& to);

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/errors.h"
+#include "platform/noms.h"
 
 extern char** environ;
 
@@ -36,7 +37,7 @@ bool ExecuteAndWait(const std::string& program, const std::vector<std::string>& 
   // up on the search path.
   const int err = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
   if (err != 0)
-    throw EProcessError("Impossible de lancer le programme « " + program + " » : " + g_strerror(err));
+    throw EProcessError("Impossible de lancer le programme « " + NomAffiche(program) + " » : " + g_strerror(err));
 
   int status = 0;
   for (;;) {

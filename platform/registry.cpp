@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/noms.h"
 #include "platform/registry_xml.h"
 
 namespace platform {
@@ -128,7 +129,7 @@ void TRegistry::Impl::Load() {
 }
 
 void TRegistry::Impl::Save() {
-  const std::string failure = "Impossible d'enregistrer les réglages dans « " + path + " » : ";
+  const std::string failure = "Impossible d'enregistrer les réglages dans « " + NomAffiche(path) + " » : ";
   // A damaged file that could not be set aside must never be replaced.
   if (damage && damage->setAside.empty())
     throw EInOutError(failure + "le fichier existant est illisible et n'est pas remplacé.");

@@ -1,6 +1,7 @@
 #include "platform/strtoint.h"
 
 #include "platform/errors.h"
+#include "platform/noms.h"
 
 namespace platform {
 
@@ -55,7 +56,7 @@ bool TryStrToInt(const std::string& text, int32_t& value) {
 
 int32_t StrToInt(const std::string& text) {
   int32_t v = 0;
-  if (!TryStrToInt(text, v)) throw EConvertError("« " + TexteLisible(text) + " » n'est pas un entier valide");
+  if (!TryStrToInt(text, v)) throw EConvertError("« " + NomAffiche(text) + " » n'est pas un entier valide");
   return v;
 }
 

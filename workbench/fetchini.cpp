@@ -5,6 +5,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/noms.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ bool TIniFetching::LireLigne(std::string& ligne) {
     if (std::ferror(iniFile)) {
       const int err = errno;
       Fermer();
-      throw platform::EInOutError("Impossible de lire le fichier « " + iniName + " » : " + std::strerror(err));
+      throw platform::EInOutError("Impossible de lire le fichier « " + platform::NomAffiche(iniName) + " » : " + std::strerror(err));
     }
     return false;
   }
@@ -80,7 +81,7 @@ bool TIniFetching::LireLigne(std::string& ligne) {
   if (std::ferror(iniFile)) {
     const int err = errno;
     Fermer();
-    throw platform::EInOutError("Impossible de lire le fichier « " + iniName + " » : " + std::strerror(err));
+    throw platform::EInOutError("Impossible de lire le fichier « " + platform::NomAffiche(iniName) + " » : " + std::strerror(err));
   }
   return true;
 }
@@ -92,7 +93,7 @@ bool TIniFetching::FetchNext() {
     if (!platform::FileExists(iniName)) throw platform::Exception("File not found");
     iniFile = std::fopen(iniName.c_str(), "rb");
     if (!iniFile)
-      throw platform::EInOutError("Impossible de lire le fichier « " + iniName + " » : " + std::strerror(errno));
+      throw platform::EInOutError("Impossible de lire le fichier « " + platform::NomAffiche(iniName) + " » : " + std::strerror(errno));
     FileOpen = true;
     // A byte-order mark, as Windows editors write one, is no part of the
     // first line.

@@ -4,6 +4,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/noms.h"
 #include "platform/version.h"
 #include "workbench/instantanes.h"
 
@@ -114,7 +115,7 @@ void TForm2::PremiereActivation() {
       for (int32_t i = 0; i < NbFichiersSdqi && NbBoutons < 9; ++i) {
         platform::TRadioButton& b = BoutonRadio[size_t(i)];
         b = platform::TRadioButton::Create(zone, "BtRadio_" + std::to_string(i), 30, 30 + 24 * i,
-                                           SansExtension(listeFichiersSdqi[size_t(i)]));
+                                           platform::NomAffiche(SansExtension(listeFichiersSdqi[size_t(i)])));
         b.SetOnClick([this](platform::TRadioButton s) { BoutonClick(s); });
         ++NbBoutons;
       }
@@ -127,7 +128,7 @@ void TForm2::PremiereActivation() {
       for (int32_t i = 0; i < NbFichiersSdqi && NbBoutons < 9; ++i) {
         platform::TCheckBox& b = BoutonCase[size_t(i)];
         b = platform::TCheckBox::Create(zone, "BtCase_" + std::to_string(i), 30, 30 + 24 * i,
-                                        SansExtension(listeFichiersSdqi[size_t(i)]));
+                                        platform::NomAffiche(SansExtension(listeFichiersSdqi[size_t(i)])));
         b.SetOnChange([this](platform::TCheckBox s) { CaseChangeClick(s); });
         ++NbBoutons;
       }
@@ -215,16 +216,21 @@ void TForm2::ListerInstantanes() {
   }
 }
 
+std::string TForm2::NomDuBouton(int32_t i) const {
+  // The caption shows the name by the display rule; the file keeps its bytes.
+  return SansExtension(listeFichiersSdqi[size_t(i)]);
+}
+
 void TForm2::BoutonClick(platform::TRadioButton Sender) {
   const int32_t i = IndexDe(Sender);
-  if (i >= 0 && BoutonRadio[size_t(i)].Handle()) FicAOuvrir = BoutonRadio[size_t(i)].Caption();
+  if (i >= 0 && BoutonRadio[size_t(i)].Handle()) FicAOuvrir = NomDuBouton(i);
 }
 
 void TForm2::CaseChangeClick(platform::TCheckBox Sender) {
   const int32_t i = IndexDe(Sender);
   if (i < 0 || !BoutonCase[size_t(i)].Handle()) return;
   const platform::TCheckBox& b = BoutonCase[size_t(i)];
-  const std::string nom = b.Caption();
+  const std::string nom = NomDuBouton(i);
   for (std::string& slot : FicsASuppr) {
     if (b.Checked() ? slot.empty() : slot == nom) {
       slot = b.Checked() ? nom : std::string();
@@ -247,7 +253,7 @@ void TForm2::BtOkClick() {
     case ChoixInstantane:
       FicAOuvrir = "";
       for (int32_t i = 0; i < NbBoutons; ++i)
-        if (BoutonRadio[size_t(i)].Checked()) FicAOuvrir = BoutonRadio[size_t(i)].Caption();
+        if (BoutonRadio[size_t(i)].Checked()) FicAOuvrir = NomDuBouton(i);
       break;
     case SupprInstantane: {
       std::vector<std::string> choisis;

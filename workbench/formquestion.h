@@ -91,6 +91,8 @@ private:
   void Annulation();
   void LibererControles();
   void OublierControles();
+  // The snapshot that the i-th button of the lists stands for, without extension.
+  std::string NomDuBouton(int32_t i) const;
   void BoutonClick(platform::TRadioButton Sender);
   void CaseChangeClick(platform::TCheckBox Sender);
   void CaseChangeClickHighLight(platform::TCheckBox Sender);

@@ -14,14 +14,14 @@ bool EstInstantane(const std::string& nom, const std::string& nomProbleme);
 
 // The number of snapshots of the problem among the entries of `dossier` that
 // match `motif` (folders skipped). Like Instantanes, it first removes the
-// stale hidden temporaries of the problem's files.
+// stale temporaries of its folder.
 int32_t CompterInstantanes(const std::string& dossier, const std::string& nomProbleme,
                            const std::string& motif);
 
 // The names of the problem's snapshots as they are in `dossier` (its folder,
-// ending with "/"), a gap in their numbers included. The hidden temporaries
-// that writes of the problem file (`nomProbleme` + ".sdq") or of its snapshots
-// left when they were cut short, and that are a few minutes old, are removed.
+// ending with "/"), a gap in their numbers included. The temporary files
+// that writes into the folder left when they were cut short, and that are a
+// few minutes old, are removed (DeleteStaleTemporaries).
 std::vector<std::string> Instantanes(const std::string& dossier, const std::string& nomProbleme);
 
 // The path of snapshot n of the problem whose folder (ending with "/") is given.

@@ -1,5 +1,6 @@
 #include "workbench/reglages.h"
 
+#include "platform/files.h"
 #include "platform/noms.h"
 #include "platform/strtoint.h"
 #include "workbench/parametrage.h"
@@ -219,10 +220,17 @@ void EcrireFichiersRecents(platform::TRegistry& reg) {
 std::vector<std::string> RamenerDansPlages() {
   std::vector<std::string> hors;
   for (const TReglage& r : TableDesReglages()) {
-    const auto* p = std::get_if<TPlage>(&r.valeur);
-    if (!p || p->Contient(*p->reglage)) continue;
-    *p->reglage = p->defaut;
-    hors.push_back(r.nom);
+    if (const auto* p = std::get_if<TPlage>(&r.valeur); p && !p->Contient(*p->reglage)) {
+      *p->reglage = p->defaut;
+      hors.push_back(r.nom);
+    }
+    // A recent file that no file can be (a hand edit, a damaged store) is
+    // dropped: its name would be shown in the menu for nothing.
+    if (const auto* t = std::get_if<TTexte>(&r.valeur);
+        t && t->fichierRecent && !t->reglage->empty() && !platform::PeutNommerFichier(*t->reglage)) {
+      t->reglage->clear();
+      hors.push_back(r.nom);
+    }
   }
   return hors;
 }

@@ -146,8 +146,9 @@ void ChargerRegistre();
 void MiseAJourRegistre();
 void MiseAJourRegistreMRU();
 
-// Puts back its default in every integer setting outside its range; the store
-// names of those settings, in the order of the store.
+// Puts back its default in every integer setting outside its range, and
+// empties every recent file that cannot name a file (platform::PeutNommerFichier);
+// the store names of those settings, in the order of the store.
 std::vector<std::string> RamenerDansPlages();
 
 // A number typed for a setting that lies outside its range.

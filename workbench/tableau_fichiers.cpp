@@ -57,7 +57,7 @@ void TForm1::OuvrirFichier() {
   const bool probleme = EstFichierDuProbleme(NomFichierATraiter);
   // The whole file is read and checked before the grid changes, so a file
   // that fails half-way leaves the problem on screen as it was.
-  const std::vector<std::string> lignes = platform::ReadTextLines(NomFichierATraiter);
+  const std::vector<std::string> lignes = platform::ReadTextLines(NomFichierATraiter, TailleMaxiProbleme);
   std::array<ContenuCase, 81> cases;
   for (size_t n = 0; n < NbLignesCases; ++n)
     if (n < lignes.size()) cases[n] = LireLigneCase(lignes[n]);
@@ -120,6 +120,7 @@ void TForm1::EnregistrerFichier() {
   } else {
     for (const auto& c : tabCase) AjouterLigneCase(texte, *c, false);
   }
+  VerifierTailleProbleme(NomFichierATraiter, texte);
   platform::WriteTextFile(NomFichierATraiter, texte);
 
   ActiverMenusProbleme(true);

@@ -1,6 +1,17 @@
 // One cell line of a problem or snapshot file, as the reader takes it.
 #pragma once
+#include <cstddef>
 #include <string>
+
+// The largest problem or snapshot file read: many times what the program
+// writes (81 short lines and a comment), and small enough to be read at
+// once. A larger file is refused before it is read.
+inline constexpr size_t TailleMaxiProbleme = size_t(1) << 20;
+
+// A problem file is never written larger than it can be read back: throws
+// EInOutError naming the file when `texte` passes TailleMaxiProbleme (only
+// a comment of about that size can make it so), before anything is written.
+void VerifierTailleProbleme(const std::string& chemin, const std::string& texte);
 
 struct ContenuCase {
   std::string afficher;

@@ -18,15 +18,12 @@ bool EstInstantane(const std::string& nom, const std::string& nomProbleme) {
 namespace {
 
 // A write cut short (a save, a snapshot or a Save as killed) leaves a hidden
-// temporary file of the problem's file or of one of its snapshots, which no
-// later write may ever come to take away: each listing of the problem's files
-// removes those that are stale.
+// temporary file, which no later write may ever come to take away: each
+// listing of the problem's files removes those of the folder that are stale.
 void SupprimerTemporairesOublies(const std::string& dossier, const std::string& nomProbleme) {
   // A problem never saved has neither folder nor files.
   if (dossier.empty() || nomProbleme.empty()) return;
-  std::vector<std::string> noms = {nomProbleme + ".sdq"};
-  for (char d = '0'; d <= '9'; ++d) noms.push_back(nomProbleme + "_" + d + ".sdqi");
-  platform::DeleteStaleTemporaries(dossier, noms);
+  platform::DeleteStaleTemporaries(dossier);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "workbench/instantanes.h"
 #include "workbench/parametrage.h"
 #include "workbench/tableau.h"
+#include "workbench/tableau_fichiers_lignes.h"
 
 using namespace parametrage;
 
@@ -313,7 +314,7 @@ void TForm1::MenuEnregSousClick() {
     for (const auto& [de, vers] : copies) {
       if (AvantCopieEnregSous) AvantCopieEnregSous(vers);
       const bool refait = de == ancien && !platform::FileExists(ancien);
-      ecrites.emplace_back(vers, refait ? TexteProbleme(true) : platform::ReadFileBytes(de));
+      ecrites.emplace_back(vers, refait ? TexteProbleme(true) : platform::ReadFileBytes(de, TailleMaxiProbleme));
     }
   } catch (const platform::EInOutError& e) {
     ecrites.clear();
@@ -381,11 +382,12 @@ void TForm1::EcrireCommentaire() {
   CommentaireEnAttente = true;
   ProblemeModifie = true;
   // The cells on disk are kept, not those on screen: this command saves no grid.
-  const std::vector<std::string> lignes = platform::ReadTextLines(NomFichierDeBase);
+  const std::vector<std::string> lignes = platform::ReadTextLines(NomFichierDeBase, TailleMaxiProbleme);
   std::string texte;
   for (size_t i = 0; i < 81; ++i) texte += (i < lignes.size() ? lignes[i] : std::string()) + "\n";
   // An emptied comment is taken out of the file too.
   if (!MemoireMemo.empty()) texte += MemoireMemo + "\n";
+  VerifierTailleProbleme(NomFichierDeBase, texte);
   platform::WriteTextFile(NomFichierDeBase, texte);
   CommentaireEnAttente = false;
   ProblemeModifie = modifie;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/dialogs.h"
+#include "platform/noms.h"
 #include "platform/registry.h"
 #include "workbench/parametrage.h"
 #include "workbench/reglages.h"
@@ -23,11 +24,11 @@ std::unique_ptr<platform::TRegistry> Ouvrir() {
   auto reg = std::make_unique<platform::TRegistry>();
   if (const auto& a = reg->Damage()) {
     if (!a->setAside.empty())
-      platform::ShowMessage("Le fichier de réglages « " + a->path + " » est illisible (" + a->reason +
-                            ").\nIl a été renommé « " + a->setAside +
+      platform::ShowMessage("Le fichier de réglages « " + platform::NomAffiche(a->path) + " » est illisible (" + a->reason +
+                            ").\nIl a été renommé « " + platform::NomAffiche(a->setAside) +
                             " » et les valeurs par défaut sont utilisées.");
     else if (AbimesDejaDits.insert(a->path).second)
-      platform::ShowMessage("Le fichier de réglages « " + a->path + " » est illisible (" + a->reason +
+      platform::ShowMessage("Le fichier de réglages « " + platform::NomAffiche(a->path) + " » est illisible (" + a->reason +
                             ") et n'a pas pu être renommé (" + a->renameFailure +
                             ").\nLes valeurs par défaut sont utilisées et les réglages ne seront pas "
                             "enregistrés.");
@@ -61,7 +62,7 @@ void ChargerRegistre() {
   if (hors.empty()) return;
   std::string noms;
   for (const std::string& n : hors) noms += (noms.empty() ? "" : ", ") + n;
-  platform::ShowMessage("Des réglages de « " + platform::RegistryFilePath() +
+  platform::ShowMessage("Des réglages de « " + platform::NomAffiche(platform::RegistryFilePath()) +
                         " » sont hors des limites où le programme fonctionne : " + noms +
                         ".\nLeurs valeurs par défaut sont utilisées ; le fichier sera corrigé au "
                         "prochain enregistrement des réglages.");

@@ -28,6 +28,10 @@ constexpr size_t DebutNomPropose = 162;
 const char* const NomNavigateurSpecial = "Navigateur.exe";
 const char* const NomFichierTransfert = "StockeSource.ini";
 const char* const MotAnnulation = "Annulation";
+// A saved page far larger than any puzzle page is refused before it is read.
+constexpr size_t TailleMaxiPage = size_t(64) << 20;
+// The transfer file holds one path.
+constexpr size_t TailleMaxiTransfert = size_t(64) << 10;
 
 // The path of the saved page, from the special browser or the open dialog;
 // false when the command is to end (a message already shown, or none due).
@@ -59,16 +63,16 @@ bool ObtenirPage(TForm1& f, std::string& page) {
     if (f.OD1.InitialDir.empty()) f.OD1.InitialDir = DossierDocuments;
     if (!f.OD1.Execute()) return false;
     if (!platform::FileExists(f.OD1.FileName)) {
-      platform::ShowMessage(f.OD1.FileName + " : " + messFicNotFound);
+      platform::ShowMessage(platform::NomAffiche(f.OD1.FileName) + " : " + messFicNotFound);
       return false;
     }
     platform::WriteTextFile(transfert, f.OD1.FileName + "\n");
   }
   if (!platform::FileExists(transfert)) {
-    platform::ShowMessage(DossierDocuments + NomFichierTransfert + " : " + messFicNotFound);
+    platform::ShowMessage(platform::NomAffiche(DossierDocuments + NomFichierTransfert) + " : " + messFicNotFound);
     return false;
   }
-  const std::vector<std::string> lignes = platform::ReadTextLines(transfert);
+  const std::vector<std::string> lignes = platform::ReadTextLines(transfert, TailleMaxiTransfert);
   page = lignes.empty() ? std::string() : lignes.front();
   return page != MotAnnulation && platform::FileExists(page);
 }
@@ -88,7 +92,7 @@ void ChercherSite(const std::string& texte, std::string& titre, std::string& lib
   // The reader's own word for a missing table names no file: the user is
   // told which one was looked for.
   if (!platform::FileExists(chemin)) {
-    platform::ShowMessage(platform::TexteLisible(chemin) + " : " + messFicNotFound);
+    platform::ShowMessage(platform::NomAffiche(chemin) + " : " + messFicNotFound);
     return;
   }
   TIniFetching table(chemin, 3, {"signature", "titre", "lib"});
@@ -113,7 +117,7 @@ bool AppelerBibliotheque(const std::string& lib, const std::string& texte, const
   platform::TDynLib bibliotheque(lib);
   if (!bibliotheque.Loaded()) {
     // The name comes from the site table, a file the user edits by hand.
-    platform::ShowMessage(platform::TexteLisible(lib) + " : " + messLibraryNotFnd);
+    platform::ShowMessage(platform::NomAffiche(lib) + " : " + messLibraryNotFnd);
     return false;
   }
   const auto gridLoading = reinterpret_cast<PGrid>(bibliotheque.GetProcedureAddress("gridLoading"));
@@ -138,8 +142,8 @@ bool AppelerBibliotheque(const std::string& lib, const std::string& texte, const
   }
   bibliotheque.Unload();
   if (echec) {
-    platform::ShowMessage(platform::TexteLisible(lib) + " : gridLoading a échoué" +
-                          (raison.empty() ? std::string() : " (" + platform::TexteLisible(raison) + ")") +
+    platform::ShowMessage(platform::NomAffiche(lib) + " : gridLoading a échoué" +
+                          (raison.empty() ? std::string() : " (" + platform::NomAffiche(raison) + ")") +
                           " : abandon");
     return false;
   }
@@ -182,7 +186,7 @@ void TForm1::MenuTelechargerClick() {
   Resultat.fill('\0');
   std::string page;
   if (!ObtenirPage(*this, page)) return;
-  const std::string texte = platform::ReadFileBytes(page);
+  const std::string texte = platform::ReadFileBytes(page, TailleMaxiPage);
 
   std::string titre, lib;
   ChercherSite(texte, titre, lib);
@@ -199,7 +203,7 @@ void TForm1::MenuTelechargerClick() {
   if (const int32_t n = CaseNonEnregistrable(Resultat); n >= 0) {
     platform::ShowMessage("La case Lig" + std::to_string(n / 9 + 1) + "Col" + std::to_string(n % 9 + 1) +
                           " de la grille reçue contient « " +
-                          platform::TexteLisible(std::string(1, Resultat[2 * size_t(n)])) +
+                          platform::NomAffiche(std::string(1, Resultat[2 * size_t(n)])) +
                           " », qu'un fichier de problème ne peut pas garder : abandon");
     return;
   }

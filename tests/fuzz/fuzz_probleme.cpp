@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string& chemin = fichier.Chemin();
   std::vector<std::string> lignes;
   try {
-    lignes = platform::ReadTextLines(chemin);
+    lignes = platform::ReadTextLines(chemin, TailleMaxiProbleme);
   } catch (const platform::EInOutError&) {
     std::abort();  // an in-memory file is always readable
   }
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // The file as the program saves these cells: the same cells come back
   // (a given keeps no exclusion: the writer drops them).
   fichier.Remplir(reecrit.data(), reecrit.size());
-  const std::vector<std::string> relues = platform::ReadTextLines(chemin);
+  const std::vector<std::string> relues = platform::ReadTextLines(chemin, TailleMaxiProbleme);
   EXIGER(relues.size() == 81, "a saved file does not hold 81 lines", std::to_string(relues.size()));
   for (std::size_t n = 0; n < 81; ++n) {
     const ContenuCase c = LireLigneCase(relues[n]);

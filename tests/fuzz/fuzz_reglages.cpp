@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   // The save, then the next start: the same settings, and nothing to tell.
   MiseAJourRegistre();
-  const std::string sauve = platform::ReadFileBytes((Dossier / "reg.xml").string());
+  const std::string sauve = platform::ReadFileBytes((Dossier / "reg.xml").string(), SIZE_MAX);
   EXIGER(!Demarrer(), "the saved store lost its settings key", sauve);
   EXIGER(boites.textes.empty(), "the saved store is told of", boites.textes[0] + "\n" + sauve);
   const std::vector<std::string> relues = Valeurs();

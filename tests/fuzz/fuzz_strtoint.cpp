@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/noms.h"
 #include "platform/strtoint.h"
 #include "tests/fuzz/fuzz_commun.h"
 
@@ -72,8 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     EXIGER(!ok, "StrToInt refused a number", texte);
     bool lisible = true;
     for (char c : texte) lisible = lisible && c >= 32 && c < 127;
-    if (lisible)
+    // A text wider than a name is shown is quoted shortened in its middle.
+    if (lisible && texte.size() <= platform::LargeurNomMaxi)
       EXIGER(std::string(e.what()).find(texte) != std::string::npos, "the error does not quote the text", texte);
+    EXIGER(std::string(e.what()).size() < 4 * platform::LargeurNomMaxi + 64, "the error quotes a text too long to show",
+           texte);
   }
   // A number written out reads back as itself.
   if (ok) EXIGER(platform::StrToInt(platform::IntToStr(obtenu)) == obtenu, "IntToStr does not read back", texte);

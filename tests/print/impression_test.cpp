@@ -146,7 +146,7 @@ protected:
     EXPECT_TRUE(platform::FileExists(sortie));
     // One page per job, never a second one.
     std::string ps;
-    for (const std::string& l : platform::ReadTextLines(sortie)) ps += l + "\n";
+    for (const std::string& l : platform::ReadTextLines(sortie, SIZE_MAX)) ps += l + "\n";
     size_t pages = 0;
     for (size_t at = ps.find("\n%%Page: "); at != std::string::npos; at = ps.find("\n%%Page: ", at + 1)) ++pages;
     EXPECT_EQ(pages, 1u);

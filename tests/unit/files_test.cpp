@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -140,31 +141,42 @@ void Vieillir(const fs::path& p, int secondes) {
   ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), t, AT_SYMLINK_NOFOLLOW), 0) << p;
 }
 
-TEST_F(FichiersTest, TemporariesLeftOfTheSameFileAreDeleted) {
-  // Left by writes cut short: of a.sdq (to remove), and names to leave alone.
-  for (const char* nom : {".a.sdq.Ab12Cd", ".a.sdq.zzzzzz", ".b.sdq.Ab12Cd", ".a.sdq.Ab12C",
-                          ".a.sdq.Ab12Cde", "a.sdq.Ab12Cd", ".a.sdq.Ab-2Cd"})
-    Ecrire(dossier / nom, "reste\n");
-  fs::create_directory(dossier / ".a.sdq.dossie");
-  fs::create_symlink(dossier / "b.sdq", dossier / ".a.sdq.Lien00");
+// A temporary file of ours, of the file `nom`, with the six characters given.
+std::string Temporaire(const std::string& nom, const std::string& six) {
+  return "." + nom + platform::MarqueTemporaire + six;
+}
+
+TEST_F(FichiersTest, OnlyTheProgramsOwnStaleTemporariesAreDeleted) {
+  // Left by writes cut short, of this file and of others written into the
+  // same folder (a Save as to q killed, the settings store): all go.
+  const std::vector<std::string> perimes = {Temporaire("a.sdq", "Ab12Cd"), Temporaire("q.sdq", "x9Y8z7"),
+                                            Temporaire("q_1.sdqi", "QQQQQQ"), Temporaire("reg.xml", "zzzzzz")};
+  // The user's own files, named as hidden copies or backups are, and names
+  // that are not quite ours.
+  std::vector<std::string> gardes = {".reg.xml.backup", ".lundi.sdq.backup", ".lundi.sdq.2024ab", ".a.sdq.Ab12Cd",
+                                     "a.sdq" + std::string(platform::MarqueTemporaire) + "Ab12Cd",
+                                     Temporaire("a.sdq", "Ab12C"), Temporaire("a.sdq", "Ab12Cde"),
+                                     Temporaire("a.sdq", "Ab-2Cd")};
+  for (const auto& nom : perimes) Ecrire(dossier / nom, "reste\n");
+  for (const auto& nom : gardes) Ecrire(dossier / nom, "a moi\n");
+  // Named as ours, but no file: a folder, a link.
+  gardes.push_back(Temporaire("a.sdq", "dossie"));
+  fs::create_directory(dossier / gardes.back());
+  gardes.push_back(Temporaire("a.sdq", "Lien00"));
+  fs::create_symlink(dossier / "b.sdq", dossier / gardes.back());
   for (const auto& e : fs::directory_iterator(dossier)) Vieillir(e.path(), 3600);
   // One of a write that may still be under way, in another program.
-  Ecrire(dossier / ".a.sdq.Jeune0", "en cours\n");
+  gardes.push_back(Temporaire("a.sdq", "Jeune0"));
+  Ecrire(dossier / gardes.back(), "en cours\n");
 
   platform::WriteTextFile((dossier / "a.sdq").string(), "5i\n");
 
-  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{".a.sdq.Ab-2Cd", ".a.sdq.Ab12C", ".a.sdq.Ab12Cde",
-                                                     ".a.sdq.Jeune0", ".a.sdq.Lien00", ".a.sdq.dossie",
-                                                     ".b.sdq.Ab12Cd", "a.sdq", "a.sdq.Ab12Cd"}));
+  gardes.push_back("a.sdq");
+  std::sort(gardes.begin(), gardes.end());
+  EXPECT_EQ(Fichiers(dossier), gardes);
   EXPECT_EQ(Contenu(dossier / "a.sdq"), "5i\n");
-
-  // Asked for by name, without a write: only the stale ones of the names given.
-  Ecrire(dossier / ".c.sdq.Ab12Cd", "reste\n");
-  Vieillir(dossier / ".c.sdq.Ab12Cd", 3600);
-  platform::DeleteStaleTemporaries(dossier.string() + "/", {"b.sdq", "a.sdq"});
-  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{".a.sdq.Ab-2Cd", ".a.sdq.Ab12C", ".a.sdq.Ab12Cde",
-                                                     ".a.sdq.Jeune0", ".a.sdq.Lien00", ".a.sdq.dossie",
-                                                     ".c.sdq.Ab12Cd", "a.sdq", "a.sdq.Ab12Cd"}));
+  for (const char* nom : {".reg.xml.backup", ".lundi.sdq.backup", ".lundi.sdq.2024ab"})
+    EXPECT_EQ(Contenu(dossier / nom), "a moi\n") << nom;
 }
 
 TEST_F(FichiersTest, EveryNameTheFolderAllowsIsWrittenCopiedAndLeavesNoTemporary) {
@@ -183,7 +195,7 @@ TEST_F(FichiersTest, EveryNameTheFolderAllowsIsWrittenCopiedAndLeavesNoTemporary
       EXPECT_EQ(Contenu(chemin), "deux\n");
       const std::string nomCopie = "c" + base.substr(motif.size());
       const std::string copie = (dossier / nomCopie).string();
-      EXPECT_TRUE(platform::CopyFile(chemin, copie));
+      EXPECT_TRUE(platform::CopyFile(chemin, copie, SIZE_MAX));
       EXPECT_EQ(Contenu(copie), "deux\n");
       // A temporary left behind is found by its shortened name, and is valid UTF-8.
       {
@@ -197,7 +209,7 @@ TEST_F(FichiersTest, EveryNameTheFolderAllowsIsWrittenCopiedAndLeavesNoTemporary
         fs::copy_file(dossier / caches[0], dossier / (caches[0].substr(0, caches[0].size() - 6) + "Oubli0"));
         Vieillir(dossier / (caches[0].substr(0, caches[0].size() - 6) + "Oubli0"), 3600);
       }
-      platform::DeleteStaleTemporaries(dossier.string() + "/", {base});
+      platform::DeleteStaleTemporaries(dossier.string() + "/");
       std::vector<std::string> attendus = {base, nomCopie};
       std::sort(attendus.begin(), attendus.end());
       EXPECT_EQ(Fichiers(dossier), attendus);
@@ -261,7 +273,7 @@ TEST_F(FichiersTest, ACopyOntoAWriteProtectedFileFailsWithoutTouchingIt) {
     ASSERT_EQ(chown(vers.c_str(), kNobody, kNobody), 0);
   }
   ASSERT_EQ(chmod(vers.c_str(), 0444), 0);
-  const int r = CommeUtilisateur([&] { return platform::CopyFile(de, vers) ? 1 : 0; });
+  const int r = CommeUtilisateur([&] { return platform::CopyFile(de, vers, SIZE_MAX) ? 1 : 0; });
   ASSERT_NE(r, 255) << "could not drop root privileges to run the permission case";
   EXPECT_EQ(r, 0);
   EXPECT_EQ(Contenu(vers), "garde\n");
@@ -289,3 +301,104 @@ TEST_F(FichiersTest, AListingMatchesNamesByteByByteWhateverTheirEncoding) {
 }
 
 }  // namespace
+
+namespace {
+
+// The peak memory of this process so far, in bytes.
+size_t Pic() {
+  struct rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return size_t(u.ru_maxrss) * 1024;
+}
+
+}  // namespace
+
+TEST_F(FichiersTest, AReadIsBoundedWhateverTheFileAndRefusedBeforeItStarts) {
+  constexpr size_t kLimite = 1 << 20;
+  struct Cas {
+    const char* nom;
+    std::function<std::string()> faire;  // the path to read
+    const char* raison;                  // nullptr: read whole
+  };
+  const auto creux = [&](const char* nom, off_t taille) {
+    const std::string chemin = (dossier / nom).string();
+    Ecrire(chemin, "5i\n");
+    EXPECT_EQ(truncate(chemin.c_str(), taille), 0) << nom;
+    return chemin;
+  };
+  const std::string plein(kLimite, '\n');
+  const std::vector<Cas> cas = {
+      {"exactly the limit", [&] { Ecrire(dossier / "juste.sdq", plein); return (dossier / "juste.sdq").string(); },
+       nullptr},
+      {"a byte more", [&] { Ecrire(dossier / "plus.sdq", plein + "x"); return (dossier / "plus.sdq").string(); },
+       "il dépasse 1 Mio, la plus grande taille admise pour ce fichier"},
+      {"sparse, 1 GiB", [&] { return creux("giga.sdq", off_t(1) << 30); },
+       "il dépasse 1 Mio, la plus grande taille admise pour ce fichier"},
+      {"sparse, 2 TiB", [&] { return creux("tera.sdq", off_t(2) << 40); },
+       "il dépasse 1 Mio, la plus grande taille admise pour ce fichier"},
+      {"a pipe", [&] { const std::string t = (dossier / "tube").string(); mkfifo(t.c_str(), 0600); return t; },
+       platform::PasUnFichier},
+      {"a device", [] { return std::string("/dev/zero"); }, platform::PasUnFichier},
+  };
+  const size_t avant = Pic();
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const std::string chemin = c.faire();
+    if (!c.raison) {
+      EXPECT_EQ(platform::ReadFileBytes(chemin, kLimite).size(), kLimite);
+      EXPECT_EQ(platform::ReadTextLines(chemin, kLimite).size(), kLimite);
+      continue;
+    }
+    for (int lignes = 0; lignes < 2; ++lignes) {
+      try {
+        if (lignes) platform::ReadTextLines(chemin, kLimite);
+        else platform::ReadFileBytes(chemin, kLimite);
+        ADD_FAILURE() << "read";
+      } catch (const platform::EInOutError& e) {
+        EXPECT_EQ(e.Reason(), c.raison);
+        EXPECT_NE(std::string(e.what()).find("« " + chemin + " »"), std::string::npos) << e.what();
+      }
+    }
+  }
+  // The large files took no memory of their size.
+  EXPECT_LT(Pic(), avant + 64 * kLimite);
+}
+
+TEST_F(FichiersTest, AFileOfUnknownSizeIsReadUpToTheLimitOnly) {
+  // The system gives a size of 0 for its own files.
+  const std::string etat = platform::ReadFileBytes("/proc/self/status", 1 << 20);
+  EXPECT_NE(etat.find("Name:"), std::string::npos);
+  EXPECT_THROW(platform::ReadFileBytes("/proc/self/status", 64), platform::EInOutError);
+}
+
+TEST(LignesDeTexte, EachEndOfLineEndsOneLine) {
+  struct Cas {
+    std::string texte;
+    std::vector<std::string> lignes;
+  };
+  commun::DossierTemporaire t{"carrelune-lignes"};
+  const std::string chemin = t.Chemin() + "/f.txt";
+  for (const Cas& c : std::vector<Cas>{{"", {}},
+                                       {"a", {"a"}},
+                                       {"a\n", {"a"}},
+                                       {"a\r\nb\rc\n\nd", {"a", "b", "c", "", "d"}},
+                                       {"\r\r\n\n", {"", "", ""}},
+                                       {std::string("x\0y\n", 4), {std::string("x\0y", 3)}}}) {
+    Ecrire(chemin, c.texte);
+    EXPECT_EQ(platform::ReadTextLines(chemin, 100), c.lignes);
+  }
+}
+
+TEST(PeutNommerFichier, APathIsRefusedWhenNoFileCanHaveIt) {
+  const std::string nom255(255, 'n');
+  EXPECT_TRUE(platform::PeutNommerFichier("/tmp/" + nom255));
+  EXPECT_FALSE(platform::PeutNommerFichier("/tmp/" + nom255 + "n"));
+  EXPECT_FALSE(platform::PeutNommerFichier("/" + nom255 + "n/a.sdq"));
+  std::string chemin = "/";
+  while (chemin.size() + 201 < 4095) chemin += std::string(200, 'd') + "/";
+  chemin += std::string(4095 - chemin.size(), 'x');
+  EXPECT_TRUE(platform::PeutNommerFichier(chemin));
+  EXPECT_FALSE(platform::PeutNommerFichier(chemin + "x"));
+  EXPECT_FALSE(platform::PeutNommerFichier(""));
+  EXPECT_FALSE(platform::PeutNommerFichier(std::string("/a\0b", 4)));
+}

@@ -1,6 +1,8 @@
 // Problem and snapshot files: the format read and written, line ends, short
 // and bad files, the snapshot rule, and the recent-files list.
 #include <gtk/gtk.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include "tests/workbench/harness.h"
 #include "workbench/instantanes.h"
 #include "workbench/parametrage.h"
+#include "workbench/tableau_fichiers_lignes.h"
 
 using namespace harness;
 using parametrage::ProblemeModifie;
@@ -193,6 +196,56 @@ TEST_F(Fichiers, MissingFileChangesNothing) {
   EXPECT_EQ(MemoireMemo, "Commentaire\r\n");
   EXPECT_EQ(MRU[0], dossier + "bon.sdq");
   EXPECT_EQ(form->Caption(), "Sudoku : bon");
+}
+
+// A file far larger than any the program writes is refused before a byte of
+// it is read, in the box that names it and the limit; the problem on screen
+// stays. Its bytes need not be on the disk: a sparse file is as large.
+TEST_F(Fichiers, AnOversizedFileIsRefusedBeforeItIsRead) {
+  Ecrire(dossier + "bon.sdq", Probleme({"5i", "", "3"}, "Commentaire\n"));
+  Ouvrir(dossier + "bon.sdq");
+  tabCase[1]->AddChar(parametrage::IntTouche2);
+  const std::string avant = GridOf();
+  const auto creux = [&](const std::string& nom, off_t taille) {
+    Ecrire(dossier + nom, "5i\n");
+    EXPECT_EQ(truncate((dossier + nom).c_str(), taille), 0) << nom;
+    return nom;
+  };
+  std::string grand = Probleme({"5i"}, "");
+  grand += std::string(TailleMaxiProbleme + 1 - grand.size(), '\n');
+  Ecrire(dossier + "grand.sdq", grand);
+  struct rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  const long picAvant = u.ru_maxrss;
+  for (const std::string& nom : {std::string("grand.sdq"), creux("giga.sdq", off_t(1) << 30),
+                                 creux("tera.sdq", off_t(2) << 40)}) {
+    SCOPED_TRACE(nom);
+    responder.shown.clear();
+    Ouvrir(dossier + nom);
+    ASSERT_EQ(Erreurs().size(), 1u);
+    EXPECT_EQ(Erreurs()[0], "Impossible de lire le fichier « " + dossier + nom +
+                                " » : il dépasse 1 Mio, la plus grande taille admise pour ce fichier");
+    EXPECT_EQ(GridOf(), avant);
+    EXPECT_TRUE(ProblemeModifie);
+    EXPECT_EQ(NomFichierDeBase, dossier + "bon.sdq");
+    EXPECT_EQ(MRU[0], dossier + "bon.sdq");
+    EXPECT_EQ(form->Caption(), "Sudoku : bon");
+  }
+  getrusage(RUSAGE_SELF, &u);
+  EXPECT_LT(u.ru_maxrss - picAvant, 64 * 1024) << "KiB of memory taken by files that were refused";
+
+  // Nor is a problem file written larger than it could be read back: a
+  // comment of that size is refused, and the file stays as it was.
+  const std::string fichier = Contenu(dossier + "bon.sdq");
+  MemoireMemo = std::string(TailleMaxiProbleme, 'c') + "\r\n";
+  NomFichierATraiter = dossier + "bon.sdq";
+  responder.shown.clear();
+  platform::Dispatch([&] { form->EnregistrerFichier(); });
+  ASSERT_EQ(Erreurs().size(), 1u);
+  EXPECT_EQ(Erreurs()[0], "Impossible d'écrire le fichier « " + dossier +
+                              "bon.sdq » : il dépasserait 1 Mio, la plus grande taille admise pour un problème. "
+                              "Raccourcissez son commentaire.");
+  EXPECT_EQ(Contenu(dossier + "bon.sdq"), fichier);
 }
 
 // Files written by other means may hold other characters: they are kept as

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/files.h"
+#include "platform/noms.h"
 #include "tests/workbench/harness.h"
 #include "workbench/formquestion.h"
 #include "workbench/parametrage.h"
@@ -238,31 +239,56 @@ TEST_F(Instantanes, ANameWithALetterForItsNumberIsNoSnapshot) {
   EXPECT_EQ(form->CptSdqi().Caption(), "2");
 }
 
-TEST_F(Instantanes, ListingTheProblemsFilesRemovesItsStaleTemporariesOnly) {
-  // Left by writes killed long ago: of the problem file, of snapshots (one of
-  // a number that is gone), and of files that are not the problem's.
-  const std::vector<std::string> perimes = {".grille.sdq.Ab12Cd", ".grille_1.sdqi.x9Y8z7", ".grille_4.sdqi.QQQQQQ"};
-  const std::vector<std::string> gardes = {
-      ".autre.sdq.Ab12Cd",     // another problem's
-      ".grille.sdqi.Ab12Cd",   // no file of the problem is named so
-      ".grille_1.sdqi.Ab12C",  // not the writer's naming
-      "grille.sdq.Ab12Cd",     // not hidden
+TEST_F(Instantanes, ListingTheProblemsFilesRemovesStaleTemporariesOnly) {
+  const auto temporaire = [](const std::string& nom, const char* six) {
+    return "." + nom + platform::MarqueTemporaire + six;
   };
+  // Left by writes killed long ago: of the problem file, of snapshots (one of
+  // a number that is gone), and of another problem's file: all ours.
+  const std::vector<std::string> perimes = {temporaire("grille.sdq", "Ab12Cd"), temporaire("grille_1.sdqi", "x9Y8z7"),
+                                            temporaire("grille_4.sdqi", "QQQQQQ"), temporaire("autre.sdq", "Ab12Cd")};
+  // The user's: hidden copies and backups, and names not quite ours.
+  const std::vector<std::string> gardes = {".grille.sdq.backup", ".grille.sdq.2024ab", ".grille_1.sdqi.x9Y8z7",
+                                           temporaire("grille_1.sdqi", "Ab12C"), "grille.sdq.Ab12Cd"};
   for (const auto& n : perimes) Ecrire(dossier + n, "5i\n");
   for (const auto& n : gardes) Ecrire(dossier + n, "5i\n");
-  ASSERT_EQ(mkdir((dossier + ".grille_2.sdqi.Dossie").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dossier + temporaire("grille_2.sdqi", "Dossie")).c_str(), 0755), 0);
   for (const std::string& n : Fichiers(dossier)) {
     const timespec t[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, (dossier + n).c_str(), t, 0), 0) << n;
   }
   // One of a write that may be under way in another window of the program.
-  Ecrire(dossier + ".grille_2.sdqi.Jeune0", "5i\n");
+  Ecrire(dossier + temporaire("grille_2.sdqi", "Jeune0"), "5i\n");
 
   Preparer({1});  // opening counts the snapshots
   std::vector<std::string> attendus = gardes;
-  for (const char* n : {".grille_2.sdqi.Dossie", ".grille_2.sdqi.Jeune0", "grille.sdq", "grille_1.sdqi"})
+  for (const std::string& n : {temporaire("grille_2.sdqi", "Dossie"), temporaire("grille_2.sdqi", "Jeune0"),
+                               std::string("grille.sdq"), std::string("grille_1.sdqi")})
     attendus.push_back(n);
   std::sort(attendus.begin(), attendus.end());
   EXPECT_EQ(Fichiers(dossier), attendus);
   EXPECT_EQ(form->CptSdqi().Caption(), "1");
+}
+
+TEST_F(Instantanes, TheListsShowAnOddNameByTheDisplayRuleAndReachItsFiles) {
+  // Reads as "png" where shown as it stands.
+  const std::string nom = "\u202Egnp";
+  const std::string montre = platform::NomAffiche(nom);
+  ASSERT_NE(montre, nom);
+  Ecrire(dossier + nom + ".sdq", "5i\n\n");
+  for (int i : {1, 2}) Ecrire(dossier + nom + "_" + std::to_string(i) + ".sdqi", Cliche(i));
+  ProblemeModifie = false;
+  responder.files = {dossier + nom + ".sdq"};
+  Cliquer("MenuOuvrir");
+  responder.shown.clear();
+
+  EXPECT_EQ(Choisir("MenuOuvrirInstantane", {montre + "_2"}, true),
+            (std::vector<std::string>{montre + "_1", montre + "_2"}));
+  EXPECT_TRUE(responder.shown.empty()) << responder.shown.front().text;
+  EXPECT_EQ(tabCase[1]->GetAfficher(), "2");
+
+  EXPECT_EQ(Choisir("MenuSupprInstantane", {montre + "_1"}, true),
+            (std::vector<std::string>{montre + "_1", montre + "_2"}));
+  EXPECT_EQ(Fichiers(dossier), (std::vector<std::string>{"grille.sdq", nom + ".sdq", nom + "_1.sdqi"}));
+  EXPECT_EQ(Contenu(dossier + nom + "_1.sdqi"), Cliche(2));
 }

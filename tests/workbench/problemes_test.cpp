@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/files.h"
+#include "platform/noms.h"
 #include "tests/workbench/harness.h"
 #include "workbench/formquestion.h"
 #include "workbench/parametrage.h"
@@ -1031,7 +1032,7 @@ TEST_F(Problemes, TheLongestNamesAreSavedSnapshottedAndCorrected) {
     responder.files = {probleme};
     Cliquer("MenuEnregistrer");
     EXPECT_EQ(Contenu(probleme), Probleme({"5i"}));
-    EXPECT_EQ(form->Caption(), "Sudoku : " + nom);
+    EXPECT_EQ(form->Caption(), platform::NomAffiche("Sudoku : " + nom));
 
     Saisir(1, 6);
     Cliquer("MenuEnregistrer");
@@ -1042,7 +1043,8 @@ TEST_F(Problemes, TheLongestNamesAreSavedSnapshottedAndCorrected) {
     } else {
       const auto erreurs = DeType(ShownDialog::Error);
       ASSERT_EQ(erreurs.size(), 1u);
-      EXPECT_NE(erreurs[0].text.find(nom + "_1.sdqi » : " + g_strerror(ENAMETOOLONG)), std::string::npos)
+      EXPECT_NE(erreurs[0].text.find(platform::NomAffiche(dossier + nom + "_1.sdqi") + " » : " + g_strerror(ENAMETOOLONG)),
+                std::string::npos)
           << erreurs[0].text;
       EXPECT_EQ(form->CptSdqi().Caption(), "0");
       EXPECT_TRUE(ProblemeModifie);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/noms.h"
 #include "tests/workbench/harness.h"
 #include "workbench/parametrage.h"
 
@@ -452,7 +453,8 @@ TEST_F(Registre, DamagedFileThatCannotBeSetAsideIsToldOnceAndNeverReplaced) {
   StartForm(true);
   const std::vector<std::string> textes = responder.Texts();
   ASSERT_FALSE(textes.empty());
-  EXPECT_NE(textes[0].find("« " + fichier + " » est illisible"), std::string::npos) << textes[0];
+  // Its path, too long to be shown whole, shortened in the middle.
+  EXPECT_NE(textes[0].find("« " + platform::NomAffiche(fichier) + " » est illisible"), std::string::npos) << textes[0];
   EXPECT_NE(textes[0].find("n'a pas pu être renommé"), std::string::npos) << textes[0];
   EXPECT_EQ(avis(), 1);
   EXPECT_EQ(DimCase, DftDimCase);

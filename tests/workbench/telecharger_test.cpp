@@ -3,6 +3,7 @@
 // home, and the responder answers every box and file dialog.
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <deque>
 #include <fstream>
@@ -225,6 +226,16 @@ TEST_F(Telecharger, AFailureEndsTheCommandWithItsMessageAndLeavesTheGridAsItWas)
   const std::string tube = home.Path() + "/tube.so";
   ASSERT_EQ(mkfifo(tube.c_str(), 0644), 0);
   const std::string dossierLib = home.Path() + "/pages";
+  // Pages of more than the largest a page may be, their bytes not written:
+  // refused before they are read.
+  const auto creuse = [&](const char* nom, off_t taille) {
+    const std::string chemin = home.Path() + "/pages/" + nom;
+    Ecrire(chemin, "<title>");
+    EXPECT_EQ(truncate(chemin.c_str(), taille), 0) << nom;
+    return chemin;
+  };
+  const std::string grande = creuse("grande.html", (off_t(64) << 20) + 1), enorme = creuse("enorme.html", off_t(2) << 40);
+  const std::string tropGrande = " : il dépasse 64 Mio, la plus grande taille admise pour ce fichier";
   const struct {
     const char* nom;
     std::string table;  // "-" : no site table
@@ -235,6 +246,8 @@ TEST_F(Telecharger, AFailureEndsTheCommandWithItsMessageAndLeavesTheGridAsItWas)
       {"page file missing", SitesReels(), {absente}, {absente + " : Fichier non trouvé"}},
       {"no signature in the page", SitesReels(), {horsTable}, {inconnue}},
       {"page of zero bytes", SitesReels(), {vide}, {inconnue}},
+      {"page a byte over 64 Mio", SitesReels(), {grande}, {"Impossible de lire le fichier « " + grande + " »" + tropGrande}},
+      {"page of 2 Tio", SitesReels(), {enorme}, {"Impossible de lire le fichier « " + enorme + " »" + tropGrande}},
       {"site table missing, here and installed",
        "-",
        {Fixture("esudoku.html")},
