@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/noms.h"
 #include "workbench/formquestion.h"
 #include "workbench/instantanes.h"
 #include "workbench/parametrage.h"
@@ -149,7 +150,7 @@ bool TForm1::Enregistrer() {
   // A snapshot beside no problem file belongs to no problem: the work stays
   // on screen, still to be saved, and Save as can give it a file again.
   if (!platform::FileExists(NomFichierDeBase))
-    throw platform::EInOutError("Le fichier du problème « " + NomFichierDeBase +
+    throw platform::EInOutError("Le fichier du problème « " + platform::NomAffiche(NomFichierDeBase) +
                                 " » n'existe plus : rien n'a été enregistré.\n"
                                 "Enregistrez le problème sous un nom (Enregistrer sous) pour garder votre travail.");
   if (CommentaireEnAttente) EcrireCommentaire();
@@ -168,7 +169,7 @@ bool TForm1::Enregistrer() {
       return false;
     }
     if (platform::FileExists(NomInstantaneProbleme(c + 1)))
-      throw platform::EInOutError("Le cliché « " + NomInstantaneProbleme(c + 1) +
+      throw platform::EInOutError("Le cliché « " + platform::NomAffiche(NomInstantaneProbleme(c + 1)) +
                                   " » existe déjà : il n'est pas remplacé.");
   }
   NomFichierATraiter = NomInstantaneProbleme(c + 1);
@@ -180,7 +181,7 @@ bool TForm1::Enregistrer() {
 void TForm1::SupprimerInstantanes(const std::vector<std::string>& chemins, const std::string& pourquoi) {
   std::string restes;
   for (const std::string& chemin : chemins)
-    if (!platform::DeleteFile(chemin) && platform::FileExists(chemin)) restes += "\n" + chemin;
+    if (!platform::DeleteFile(chemin) && platform::FileExists(chemin)) restes += "\n" + platform::NomAffiche(chemin);
   // The problem file is written: the save stands, but a snapshot left
   // behind would be taken for one of this problem.
   if (!restes.empty()) platform::ShowException(pourquoi + " et n'ont pas pu être supprimés :" + restes);
@@ -234,7 +235,7 @@ namespace {
 
 std::string Liste(const std::vector<std::string>& chemins) {
   std::string r;
-  for (const std::string& c : chemins) r += "\n" + c;
+  for (const std::string& c : chemins) r += "\n" + platform::NomAffiche(c);
   return r;
 }
 
@@ -270,7 +271,7 @@ void TForm1::MenuEnregSousClick() {
   // entry), and overwriting one costs its problem a snapshot.
   if (platform::ExtractFileExt(nouveau) == ".sdqi") {
     avant.Restaurer(*this);
-    platform::ShowMessage("« " + nouveau + " » est le nom d'un cliché : un problème ne s'enregistre pas sous ce nom.\n" +
+    platform::ShowMessage("« " + platform::NomAffiche(nouveau) + " » est le nom d'un cliché : un problème ne s'enregistre pas sous ce nom.\n" +
                           "Rien n'a été copié ni supprimé.");
     return;
   }
@@ -298,8 +299,9 @@ void TForm1::MenuEnregSousClick() {
     for (const std::string& cible : cibles)
       if (c.first == cible || platform::SameFile(c.first, cible)) {
         avant.Restaurer(*this);
-        platform::ShowMessage("Le problème ne peut pas être enregistré sous « " + nouveau + " » : sa copie écraserait « " +
-                              c.first + " », un fichier du problème « " + ancienNom + " ».\n" +
+        platform::ShowMessage("Le problème ne peut pas être enregistré sous « " + platform::NomAffiche(nouveau) +
+                              " » : sa copie écraserait « " + platform::NomAffiche(c.first) +
+                              " », un fichier du problème « " + platform::NomAffiche(ancienNom) + " ».\n" +
                               "Rien n'a été copié ni supprimé.");
         return;
       }
@@ -319,8 +321,8 @@ void TForm1::MenuEnregSousClick() {
   } catch (const platform::EInOutError& e) {
     ecrites.clear();
     avant.Restaurer(*this);
-    throw platform::EInOutError("Le problème n'a pas pu être copié sous « " + nouveau + " » :\n" + e.what() +
-                                "\nRien n'a été copié ni supprimé : le problème reste « " + ancienNom + " ».");
+    throw platform::EInOutError("Le problème n'a pas pu être copié sous « " + platform::NomAffiche(nouveau) + " » :\n" + e.what() +
+                                "\nRien n'a été copié ni supprimé : le problème reste « " + platform::NomAffiche(ancienNom) + " ».");
   }
 
   // Put in place, the problem file last, so that the copy is a problem only
@@ -345,8 +347,8 @@ void TForm1::MenuEnregSousClick() {
     }
     ecrites.clear();
     avant.Restaurer(*this);
-    std::string message = "Le problème n'a pas pu être copié sous « " + nouveau + " » :\n" + e.what() +
-                          "\nLe problème reste « " + ancienNom + " », ses fichiers n'ont pas été touchés.";
+    std::string message = "Le problème n'a pas pu être copié sous « " + platform::NomAffiche(nouveau) + " » :\n" + e.what() +
+                          "\nLe problème reste « " + platform::NomAffiche(ancienNom) + " », ses fichiers n'ont pas été touchés.";
     if (!perdus.empty()) message += "\nCes fichiers qu'elle remplaçait sont perdus :" + Liste(perdus);
     if (!restees.empty()) message += "\nCes copies incomplètes n'ont pas pu être retirées :" + Liste(restees);
     throw platform::EInOutError(message);
@@ -359,7 +361,7 @@ void TForm1::MenuEnregSousClick() {
       if (!platform::DeleteFile(c.first) && platform::FileExists(c.first)) gardes.push_back(c.first);
   CptSdqi().SetCaption(std::to_string(NombreInstantanes()));
   if (!gardes.empty())
-    throw platform::EInOutError("Le problème a été copié sous « " + nouveau +
+    throw platform::EInOutError("Le problème a été copié sous « " + platform::NomAffiche(nouveau) +
                                 " », mais ces anciens fichiers n'ont pas pu être supprimés :" + Liste(gardes));
 }
 
@@ -440,8 +442,8 @@ bool TForm1::DemanderNomFichier(const std::string& Proposition, const std::strin
         break;
     } else {
       std::string liste;
-      if (existe) liste += "\n" + choisi;
-      for (const std::string& chemin : instantanes) liste += "\n" + chemin;
+      if (existe) liste += "\n" + platform::NomAffiche(choisi);
+      for (const std::string& chemin : instantanes) liste += "\n" + platform::NomAffiche(chemin);
       if (platform::MessageDlg(existe ? messNomFicExiste : "Des clichés de ce nom existent déjà",
                                "Ces fichiers seront remplacés ou supprimés :" + liste + "\nVoulez-vous les écraser ?",
                                platform::TMsgDlgType::Confirmation, platform::mbYes | platform::mbNo) == platform::mrYes)

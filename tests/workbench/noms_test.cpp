@@ -182,6 +182,27 @@ TEST_F(Noms, EveryPlaceShowsAnOddNameByTheRuleAndTheFileKeepsItsName) {
   }
 }
 
+TEST_F(Noms, TheSaveAsQuestionListsOddNamesByTheRule) {
+  // A stray snapshot whose name holds a line break would split the list of
+  // files the question names into lines that name no file.
+  const std::string d = home.Path() + "/";
+  const std::string nom = "deux\nlignes";
+  platform::WriteTextFile(d + "p.sdq", "5i\n");
+  platform::WriteTextFile(d + nom + "_1.sdqi", "1\n");
+  form->OuvrirProbleme(d + "p.sdq");
+  responder.shown.clear();
+  responder.answers = {platform::mrNo, platform::mrNo};
+  responder.files = {d + nom + ".sdq"};
+  platform::Dispatch([&] { form->MenuEnregSousClick(); });
+  const platform::ShownDialog* question = nullptr;
+  for (const auto& s : responder.shown)
+    if (s.kind == platform::ShownDialog::Confirmation && s.text.find("seront remplacés") != std::string::npos) question = &s;
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(question->text, "Ces fichiers seront remplacés ou supprimés :\n" + platform::NomAffiche(d + nom + "_1.sdqi") +
+                                "\nVoulez-vous les écraser ?");
+  EXPECT_TRUE(platform::FileExists(d + nom + "_1.sdqi"));
+}
+
 TEST_F(Noms, ARecentEntryThatNoFileCanHaveIsDroppedWhenTheStoreIsRead) {
   CloseForm();
   std::string large;
