@@ -13,12 +13,19 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "platform/dialogs.h"
 
@@ -57,6 +64,12 @@ struct Cups {
   decltype(&cupsStartDestDocument) StartDestDocument = nullptr;
   decltype(&cupsWriteRequestData) WriteRequestData = nullptr;
   decltype(&cupsCancelDestJob) CancelDestJob = nullptr;
+  decltype(&cupsGetDefault2) GetDefault2 = nullptr;
+  decltype(&cupsSetServer) SetServer = nullptr;
+  decltype(&ippSetPort) SetPort = nullptr;
+  decltype(&cupsSetEncryption) SetEncryption = nullptr;
+  decltype(&cupsGetJobs2) GetJobs2 = nullptr;
+  decltype(&cupsFreeJobs) FreeJobs = nullptr;
   decltype(&cupsLastError) LastErrorCode = nullptr;
   decltype(&cupsLastErrorString) LastErrorString = nullptr;
 
@@ -113,6 +126,12 @@ const Cups& Lib() {
     Resolve(lib, c.StartDestDocument, "cupsStartDestDocument");
     Resolve(lib, c.WriteRequestData, "cupsWriteRequestData");
     Resolve(lib, c.CancelDestJob, "cupsCancelDestJob");
+    Resolve(lib, c.GetDefault2, "cupsGetDefault2");
+    Resolve(lib, c.SetServer, "cupsSetServer");
+    Resolve(lib, c.SetPort, "ippSetPort");
+    Resolve(lib, c.SetEncryption, "cupsSetEncryption");
+    Resolve(lib, c.GetJobs2, "cupsGetJobs2");
+    Resolve(lib, c.FreeJobs, "cupsFreeJobs");
     Resolve(lib, c.LastErrorCode, "cupsLastError");
     Resolve(lib, c.LastErrorString, "cupsLastErrorString");
   } catch (...) {
@@ -124,40 +143,34 @@ const Cups& Lib() {
   return cups;
 }
 
-// What a print command may wait for the print server, all its exchanges
-// together (queue list, paper, job): every command waits on the user's
-// thread. The user's time in the print dialog does not count. The last
-// second and a half is kept for cancelling a job that the server holds
-// without its page, and for the one wait of a second that CUPS makes on its
-// own when it asks again after a silence.
+// Each phase of a print has a deadline of its own, kDelaiImpression: the
+// list of queues before the print dialog, and the job after it (its paper,
+// the job, the page, and the cancelling of a job the server did not take
+// whole). The user's time in the dialog is in neither. The last second and a
+// half of the job's deadline is kept for the cancelling.
 constexpr double kReserveAnnulation = 1.5;
+// How long a step is still waited for once its connections are shut down at
+// the deadline: CUPS then fails at once, but a step may be held by something
+// no connection stops (a name to look up).
+constexpr double kDelaiDeGrace = 0.4;
+
+using Horloge = std::chrono::steady_clock;
 
 class Echeance {
 public:
   // Seconds waited so far.
-  double Ecoule() const {
-    const auto fin = suspendu_ ? depuis_ : Horloge::now();
-    return std::chrono::duration<double>(fin - debut_).count();
+  double Ecoule() const { return std::chrono::duration<double>(Horloge::now() - debut_).count(); }
+  // When the exchange must end, or the cancelling after it.
+  Horloge::time_point Fin(bool annulation) const {
+    const double s = annulation ? kDelaiImpression : kDelaiImpression - kReserveAnnulation;
+    return debut_ + std::chrono::duration_cast<Horloge::duration>(std::chrono::duration<double>(s));
   }
-  // Seconds left for the command's exchanges, or for a cancellation.
   double Restant(bool annulation) const {
-    return (annulation ? kDelaiImpression : kDelaiImpression - kReserveAnnulation) - Ecoule();
-  }
-  void Suspendre() {
-    if (suspendu_) return;
-    suspendu_ = true;
-    depuis_ = Horloge::now();
-  }
-  void Reprendre() {
-    if (!suspendu_) return;
-    suspendu_ = false;
-    debut_ += Horloge::now() - depuis_;
+    return std::chrono::duration<double>(Fin(annulation) - Horloge::now()).count();
   }
 
 private:
-  using Horloge = std::chrono::steady_clock;
-  Horloge::time_point debut_ = Horloge::now(), depuis_;
-  bool suspendu_ = false;
+  Horloge::time_point debut_ = Horloge::now();
 };
 
 // Seconds to the tenth, with a decimal comma.
@@ -173,12 +186,12 @@ std::string Secondes(double s) {
 // Why a connection to the server failed, as the system tells it: CUPS gives
 // a word of its own ("Host is down") whatever happened. A plain connection
 // made the same way, within the time left, asks the system.
-std::string CauseConnexion(const char* host, int port, double restant) {
+std::string CauseConnexion(const std::string& host, int port, double restant) {
   std::vector<std::pair<sockaddr_storage, socklen_t>> adresses;
-  if (host && host[0] == '/') {
+  if (!host.empty() && host[0] == '/') {
     sockaddr_un u{};
     u.sun_family = AF_UNIX;
-    g_strlcpy(u.sun_path, host, sizeof u.sun_path);
+    g_strlcpy(u.sun_path, host.c_str(), sizeof u.sun_path);
     sockaddr_storage a{};
     std::memcpy(&a, &u, sizeof u);
     adresses.push_back({a, socklen_t(sizeof u)});
@@ -187,7 +200,7 @@ std::string CauseConnexion(const char* host, int port, double restant) {
     indices.ai_family = AF_UNSPEC;
     indices.ai_socktype = SOCK_STREAM;
     addrinfo* liste = nullptr;
-    const int e = getaddrinfo(host ? host : "localhost", std::to_string(port).c_str(), &indices, &liste);
+    const int e = getaddrinfo(host.empty() ? "localhost" : host.c_str(), std::to_string(port).c_str(), &indices, &liste);
     if (e != 0) return gai_strerror(e);
     for (addrinfo* i = liste; i; i = i->ai_next) {
       sockaddr_storage a{};
@@ -221,158 +234,284 @@ std::string CauseConnexion(const char* host, int port, double restant) {
   return g_strerror(erreur);
 }
 
-// One connection to the print server for the questions of one print, with
-// every wait on it bounded by the command's deadline. Once the deadline has
-// passed the server is taken as silent: the waits left to the call in
-// progress (CUPS retries on its own) end at once.
-class Serveur {
+// The connections of one stretch of a print, which the user's thread shuts
+// down when its deadline passes. Each is held here by a duplicate of its
+// socket: shutting it down then reaches that connection and never a
+// descriptor number that CUPS has closed and the system has given to
+// something else. A connection added after the shutdown is shut at once.
+class Coupures {
 public:
-  Serveur(const Cups& cups, Echeance& echeance) : c(cups), e(echeance) {
-    nom = c.Server() ? c.Server() : "";
-    if (!nom.empty() && nom[0] != '/') nom += ":" + std::to_string(c.Port());
-    http = Ouvrir(false);
-    if (!http) {
-      if (muet) throw EPrinter(Erreur("Le serveur d'impression « " + nom + " » est injoignable"));
-      std::string cause = CauseConnexion(c.Server(), c.Port(), e.Restant(false));
-      if (cause.empty()) cause = c.LastError();
-      throw EPrinter("Le serveur d'impression « " + nom + " » est injoignable : " + cause);
-    }
+  ~Coupures() {
+    for (int fd : fds_) close(fd);
   }
-  ~Serveur() { c.Close(http); }
-  Serveur(const Serveur&) = delete;
-  Serveur& operator=(const Serveur&) = delete;
-
-  // The failure of the last call, with the server's name and its cause: the
-  // deadline, else the system's error on the connection, else CUPS's, never
-  // CUPS's "Success" for a connection that broke without an answer.
-  std::string Erreur(const std::string& quoi) const {
-    if (muet)
-      return quoi + " : le serveur d'impression « " + nom + " » n'a pas répondu à temps (" + g_strerror(ETIMEDOUT) +
-             ", après " + Secondes(e.Ecoule()) + " s d'attente)";
-    int err = http ? c.Error(http) : 0;
-    if (err == 0 && http && c.GetFd(http) >= 0) {
-      socklen_t n = sizeof err;
-      getsockopt(c.GetFd(http), SOL_SOCKET, SO_ERROR, &err, &n);
-    }
-    std::string texte;
-    if (err != 0) texte = g_strerror(err);
-    else if (c.LastErrorCode() > IPP_STATUS_OK_EVENTS_COMPLETE) texte = c.LastError();
-    else texte = "le serveur a fermé la connexion sans répondre";
-    return quoi + " (serveur d'impression « " + nom + " ») : " + texte;
+  // Takes the duplicate `fd` in charge.
+  void Ajouter(int fd) {
+    std::lock_guard<std::mutex> l(m_);
+    fds_.push_back(fd);
+    if (coupe_) Couper(fd);
   }
-
-  // Cancels a job the server holds, on a connection of its own (this one may
-  // be broken, or mid-request), within what is left of the deadline. Best
-  // effort: the failure that led here is what the user is told.
-  void Annuler(cups_dest_t* dest, int job) {
-    if (job <= 0) return;
-    const bool etaitMuet = muet;
-    if (http_t* h = Ouvrir(true)) {
-      c.CancelDestJob(h, dest, job);
-      c.Close(h);
-    }
-    muet = etaitMuet;
+  // Closes the duplicate once CUPS is done with the connection.
+  void Retirer(int fd) {
+    std::lock_guard<std::mutex> l(m_);
+    fds_.erase(std::remove(fds_.begin(), fds_.end(), fd), fds_.end());
+    close(fd);
   }
-
-  const Cups& c;
-  Echeance& e;
-  http_t* http = nullptr;
-  std::string nom;
-  bool muet = false;
+  void Couper() {
+    std::lock_guard<std::mutex> l(m_);
+    coupe_ = true;
+    for (int fd : fds_) Couper(fd);
+  }
+  bool Coupe() const {
+    std::lock_guard<std::mutex> l(m_);
+    return coupe_;
+  }
 
 private:
-  // How often a wait on the server looks at the deadline: a server that
-  // trickles its answer byte by byte never lets a whole wait run out.
-  static constexpr double kTranche = 0.1;
-
-  http_t* Ouvrir(bool annulation) {
-    const double restant = e.Restant(annulation);
-    if (restant <= 0) {
-      muet = true;
-      return nullptr;
-    }
-    http_t* h = c.Connect2(c.Server(), c.Port(), nullptr, AF_UNSPEC, c.Encryption(), 1,
-                           std::max(1, int(restant * 1000)), nullptr);
-    if (!h) {
-      if (e.Restant(annulation) <= 0) muet = true;
-      return nullptr;
-    }
-    c.SetTimeout(h, kTranche, annulation ? ExpireAnnulation : Expire, this);
-    return h;
+  // A reset, not a close: what the server has not received of a request
+  // never reaches it afterwards, so it cannot create a job once the command
+  // has looked for it.
+  static void Couper(int fd) {
+    const linger l = {1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    shutdown(fd, SHUT_RDWR);
   }
-  static int Expire(http_t*, void* data) { return static_cast<Serveur*>(data)->Attendre(false); }
-  static int ExpireAnnulation(http_t*, void* data) { return static_cast<Serveur*>(data)->Attendre(true); }
-  int Attendre(bool annulation) {
-    if (e.Restant(annulation) > 0) return 1;
-    muet = true;
-    return 0;
-  }
+  mutable std::mutex m_;
+  std::vector<int> fds_;
+  bool coupe_ = false;
 };
 
+// The print server as the user's thread knows it: CUPS keeps the server of
+// each thread apart, so the steps are handed the user's.
+struct Serveur {
+  std::string hote, nom;
+  int port = 0;
+  http_encryption_t chiffrement = HTTP_ENCRYPTION_IF_REQUESTED;
+};
+
+// A step's thread takes the user's server for its own, so that CUPS, where
+// it compares a connection with the server of the thread (which queue a
+// destination is), finds them the same.
+void Adopter(const Cups& c, const Serveur& s) {
+  c.SetServer(s.hote.empty() ? nullptr : s.hote.c_str());
+  c.SetPort(s.port);
+  c.SetEncryption(s.chiffrement);
+}
+
+Serveur LeServeur(const Cups& c) {
+  Serveur s;
+  s.hote = c.Server() ? c.Server() : "";
+  s.port = c.Port();
+  s.chiffrement = c.Encryption();
+  s.nom = s.hote;
+  if (!s.nom.empty() && s.nom[0] != '/') s.nom += ":" + std::to_string(s.port);
+  return s;
+}
+
+// One connection to the print server, opened and used by a step on its own
+// thread, every wait on it bounded by the deadline of its stretch.
+class Connexion {
+public:
+  Connexion(const Cups& cups, const Serveur& serveur, std::shared_ptr<Coupures> coupures, const Echeance& echeance,
+            bool annulation)
+      : c(cups), s(serveur), coupures_(std::move(coupures)), e_(echeance) {
+    const double restant = e_.Restant(annulation);
+    if (restant > 0 && !coupures_->Coupe())
+      http = c.Connect2(s.hote.c_str(), s.port, nullptr, AF_UNSPEC, s.chiffrement, 1,
+                        std::max(1, int(restant * 1000)), nullptr);
+    if (!http) {
+      if (e_.Restant(annulation) <= 0 || coupures_->Coupe())
+        throw EPrinter("Le serveur d'impression « " + s.nom + " » n'a pas répondu à temps (" + g_strerror(ETIMEDOUT) +
+                       ", après " + Secondes(e_.Ecoule()) + " s d'attente)");
+      std::string cause = CauseConnexion(s.hote, s.port, e_.Restant(annulation));
+      if (cause.empty()) cause = c.LastError();
+      throw EPrinter("Le serveur d'impression « " + s.nom + " » est injoignable : " + cause);
+    }
+    Suivre();
+    c.SetTimeout(http, kTranche, Attente, this);
+  }
+  ~Connexion() {
+    c.Close(http);
+    if (dup_ >= 0) coupures_->Retirer(dup_);
+  }
+  Connexion(const Connexion&) = delete;
+  Connexion& operator=(const Connexion&) = delete;
+
+  // The failure of the last call, with the server's name and its cause as
+  // the connection shows it: the deadline, the server's reset or close,
+  // else the server's own refusal. Never CUPS's "Success" for a connection
+  // that broke without an answer, nor the word CUPS puts on an answer cut
+  // short ("Invalid argument").
+  std::string Erreur(const std::string& quoi) const {
+    if (Expiree())
+      return quoi + " : le serveur d'impression « " + s.nom + " » n'a pas répondu à temps (" + g_strerror(ETIMEDOUT) +
+             ", après " + Secondes(e_.Ecoule()) + " s d'attente)";
+    return quoi + " (serveur d'impression « " + s.nom + " ») : " + Cause();
+  }
+  // The deadline shut the connection down.
+  bool Expiree() const { return coupures_->Coupe(); }
+
+  const Cups& c;
+  const Serveur& s;
+  http_t* http = nullptr;
+
+private:
+  // How often a wait on the server with nothing coming looks at the
+  // deadline, besides the shutdown that ends any wait.
+  static constexpr double kTranche = 0.1;
+
+  std::string Cause() const {
+    int err = 0;
+    socklen_t n = sizeof err;
+    if (dup_ >= 0 && getsockopt(dup_, SOL_SOCKET, SO_ERROR, &err, &n) == 0 && err != 0) return g_strerror(err);
+    const int h = c.Error(http);
+    if (h == ECONNRESET || h == ECONNREFUSED || h == ETIMEDOUT || h == ECONNABORTED) return g_strerror(h);
+    if (dup_ >= 0) {
+      char octet;
+      const ssize_t lu = recv(dup_, &octet, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (lu < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return g_strerror(errno);
+      if (lu == 0 || h == EPIPE) return "le serveur a fermé la connexion";
+    }
+    // The connection holds: the server answered, and refused.
+    if (c.LastErrorCode() > IPP_STATUS_OK_EVENTS_COMPLETE && c.LastErrorCode() != IPP_STATUS_ERROR_INTERNAL)
+      return c.LastError();
+    return "réponse incomplète du serveur";
+  }
+
+  // The connection CUPS uses now: it may open another one on its own.
+  void Suivre() {
+    const int fd = c.GetFd(http);
+    if (fd < 0 || fd == vu_) return;
+    if (dup_ >= 0) coupures_->Retirer(dup_);
+    dup_ = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    vu_ = fd;
+    if (dup_ >= 0) coupures_->Ajouter(dup_);
+  }
+  static int Attente(http_t*, void* data) {
+    auto* cx = static_cast<Connexion*>(data);
+    cx->Suivre();
+    return !cx->coupures_->Coupe();
+  }
+
+  std::shared_ptr<Coupures> coupures_;
+  Echeance e_;
+  int dup_ = -1, vu_ = -1;
+};
+
+// Runs `etape` on a thread of its own: the exchange with the print server
+// never holds the user's thread, which meanwhile keeps the windows drawn and
+// refuses the user's input (a grab of its own takes keys, clicks and the
+// close box), so that no other command starts in the middle of a print. At
+// `fin` the step's connections are shut down, which ends any wait of CUPS on
+// them at once. False when the step has not ended even a moment later: it is
+// left to end on its own, holding what it uses (it never touches the windows
+// nor the program's state). An error of the step is thrown here.
+bool HorsDuFil(const std::shared_ptr<Coupures>& coupures, Horloge::time_point fin, std::function<void()> etape) {
+  struct Etat {
+    std::atomic<bool> fini{false};
+    std::exception_ptr erreur;
+  };
+  auto etat = std::make_shared<Etat>();
+  std::thread([etat, etape = std::move(etape)] {
+    try {
+      etape();
+    } catch (...) {
+      etat->erreur = std::current_exception();
+    }
+    etat->fini = true;
+    g_main_context_wakeup(nullptr);
+  }).detach();
+  GtkWidget* garde = gtk_invisible_new();
+  gtk_widget_show(garde);
+  gtk_grab_add(garde);
+  // The loop wakes at least this often to look at the time.
+  const guint reveil = g_timeout_add(20, [](gpointer) -> gboolean { return TRUE; }, nullptr);
+  const auto abandon = fin + std::chrono::duration_cast<Horloge::duration>(std::chrono::duration<double>(kDelaiDeGrace));
+  bool coupe = false;
+  while (!etat->fini) {
+    const auto maintenant = Horloge::now();
+    if (!coupe && maintenant >= fin) {
+      coupures->Couper();
+      coupe = true;
+    }
+    if (maintenant >= abandon) break;
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  g_source_remove(reveil);
+  gtk_grab_remove(garde);
+  gtk_widget_destroy(garde);
+  if (!etat->fini) {
+    coupures->Couper();
+    return false;
+  }
+  if (etat->erreur) std::rethrow_exception(etat->erreur);
+  return true;
+}
+
 // The destinations of the server, with the user's options for each, freed
-// with the list. Throws when the server could not tell them.
+// with the list: plain data, kept from the queue list to the job.
 struct Dests {
   const Cups& c;
   cups_dest_t* list = nullptr;
   int n = 0;
-  explicit Dests(Serveur& s) : c(s.c) {
-    n = c.GetDests2(s.http, &list);
-    // An empty list is an answer only when the server gave it: a server
-    // with no queue says "not found".
-    const ipp_status_t st = c.LastErrorCode();
-    if (n == 0 && (s.muet || (st > IPP_STATUS_OK_EVENTS_COMPLETE && st != IPP_STATUS_ERROR_NOT_FOUND)))
-      throw EPrinter(s.Erreur("Impossible de lire la liste des imprimantes"));
-  }
+  explicit Dests(const Cups& cups) : c(cups) {}
   ~Dests() {
     if (list) c.FreeDests(n, list);
   }
   Dests(const Dests&) = delete;
   Dests& operator=(const Dests&) = delete;
   cups_dest_t* Find(const std::string& name) const { return c.GetDest(name.c_str(), nullptr, n, list); }
-  // The queue the server names as the default, or "" when it names none.
+  // The queue the user's options or the server name as the default, or "".
   std::string Default() const {
     const cups_dest_t* def = c.GetDest(nullptr, nullptr, n, list);
     return def && def->name ? def->name : "";
   }
 };
 
+// Asks on `cx`, and once more on a new connection when the first one broke
+// with time left before the end of the queue list's deadline: a server may
+// drop a connection it kept waiting, as CUPS itself asks again. Returns the
+// connection the last answer came on.
+template <typename Question>
+std::unique_ptr<Connexion> Demander(std::unique_ptr<Connexion> cx, const Echeance& e,
+                                    const std::shared_ptr<Coupures>& coupures, Question question) {
+  if (question(*cx) || cx->Expiree() || e.Restant(true) <= 0) return cx;
+  const Cups& c = cx->c;
+  const Serveur& s = cx->s;
+  cx.reset();
+  cx = std::make_unique<Connexion>(c, s, coupures, e, true);
+  question(*cx);
+  return cx;
+}
+
 }  // namespace
 
-// What one print learns of the print server: one connection, the queues
-// with the user's options for each, and the chosen queue's details. Kept
-// from the print dialog to the job's submission, so that a print asks the
-// server each thing once.
+// What one print learns of the print server: the queues with the user's
+// options for each, then, for the job, its connection and the chosen queue's
+// details. Shared with the step that uses it, so that a step left to end on
+// its own still holds what it uses.
 class TPrinterSession {
 public:
-  explicit TPrinterSession(const Cups& c) : serveur(c, echeance), dests(serveur) {}
+  explicit TPrinterSession(const Cups& c) : dests(c) {}
   ~TPrinterSession() {
-    if (info) serveur.c.FreeDestInfo(info);
+    if (info) dests.c.FreeDestInfo(info);
   }
   TPrinterSession(const TPrinterSession&) = delete;
   TPrinterSession& operator=(const TPrinterSession&) = delete;
 
-  // The queue and its details; throws when either is missing.
-  cups_dest_t* Queue(const std::string& name, cups_dinfo_t*& details) {
-    cups_dest_t* dest = dests.Find(name);
-    if (!dest)
-      throw EPrinter("Imprimante « " + name + " » introuvable sur le serveur d'impression « " + serveur.nom + " »");
-    if (!info || infoName != name) {
-      if (info) serveur.c.FreeDestInfo(info);
-      info = serveur.c.CopyDestInfo(serveur.http, dest);
-      infoName = name;
-      if (!info) throw EPrinter(serveur.Erreur("Imprimante « " + name + " » injoignable"));
-    }
-    details = info;
-    return dest;
-  }
-
-  Echeance echeance;
   Serveur serveur;
   Dests dests;
+  // The server names a default queue ("" when none) ...
+  std::string parDefaut;
+  // ... or could not be asked which, and why.
+  std::string defautInconnu;
 
-private:
-  std::string infoName;
+  // The job: its deadline, connection and queue.
+  Echeance echeance;
+  std::shared_ptr<Coupures> coupures;
+  std::unique_ptr<Connexion> connexion;
   cups_dinfo_t* info = nullptr;
+  std::string queue;
+  int width = 0, length = 0;
 };
 
 namespace {
@@ -442,16 +581,60 @@ TPrinter::~TPrinter() {
   if (surface_) cairo_surface_destroy(surface_);
 }
 
-TPrinterSession& TPrinter::Session() {
-  if (!session_) session_.reset(new TPrinterSession(Lib()));
-  return *session_;
+void TPrinter::Lister() {
+  const Cups& c = Lib();
+  auto s = std::make_shared<TPrinterSession>(c);
+  s->serveur = LeServeur(c);
+  // No job to cancel after the queue list: it has the whole deadline.
+  const Echeance e;
+  auto coupures = std::make_shared<Coupures>();
+  const bool fini = HorsDuFil(coupures, e.Fin(true), [s, coupures, e] {
+    const Cups& c = s->dests.c;
+    Adopter(c, s->serveur);
+    Dests& d = s->dests;
+    auto cx = std::make_unique<Connexion>(c, s->serveur, coupures, e, true);
+    // An empty list is an answer only when the server gave it: a server
+    // with no queue says "not found".
+    cx = Demander(std::move(cx), e, coupures, [&d, &c](Connexion& cx) {
+      if (d.list) c.FreeDests(d.n, d.list);
+      d.list = nullptr;
+      d.n = c.GetDests2(cx.http, &d.list);
+      const ipp_status_t st = c.LastErrorCode();
+      return !(d.n == 0 && (cx.Expiree() || (st > IPP_STATUS_OK_EVENTS_COMPLETE && st != IPP_STATUS_ERROR_NOT_FOUND)));
+    });
+    if (d.n == 0 && (cx->Expiree() || (c.LastErrorCode() > IPP_STATUS_OK_EVENTS_COMPLETE &&
+                                      c.LastErrorCode() != IPP_STATUS_ERROR_NOT_FOUND)))
+      throw EPrinter(cx->Erreur("Impossible de lire la liste des imprimantes"));
+    if (d.n == 0)
+      throw EPrinter("Aucune imprimante n'est disponible sur le serveur d'impression « " + s->serveur.nom + " » : " +
+                     c.LastError());
+    s->parDefaut = d.Default();
+    if (!s->parDefaut.empty()) return;
+    // The list names no default: either the server has none, or the
+    // question was lost on the way. Asked again, to tell which.
+    bool appris = false;
+    cx = Demander(std::move(cx), e, coupures, [&](Connexion& cx) {
+      const char* nom = c.GetDefault2(cx.http);
+      if (nom) s->parDefaut = nom;
+      appris = nom || c.LastErrorCode() == IPP_STATUS_ERROR_NOT_FOUND;
+      return appris;
+    });
+    if (!appris)
+      s->defautInconnu = cx->Erreur("L'imprimante par défaut du serveur d'impression « " + s->serveur.nom +
+                                    " » n'a pas pu être connue");
+  });
+  if (!fini)
+    throw EPrinter("Impossible de lire la liste des imprimantes : le serveur d'impression « " + s->serveur.nom +
+                   " » n'a pas répondu à temps (" + g_strerror(ETIMEDOUT) + ", après " + Secondes(e.Ecoule()) +
+                   " s d'attente)");
+  session_ = s;
 }
 
-std::vector<std::string> TPrinter::Printers(std::string* byDefault) {
+std::vector<std::string> TPrinter::Printers(std::string* byDefault, std::string* defaultUnknown) {
   // A new list for every dialog: queues come and go.
   session_.reset();
-  TPrinterSession& s = Session();
-  const Dests& d = s.dests;
+  Lister();
+  const Dests& d = session_->dests;
   std::vector<std::string> names;
   for (int i = 0; i < d.n; ++i) {
     // Instances are option sets of one queue: the queue is listed once.
@@ -459,10 +642,8 @@ std::vector<std::string> TPrinter::Printers(std::string* byDefault) {
     names.emplace_back(d.list[i].name);
   }
   std::sort(names.begin(), names.end());
-  if (names.empty())
-    throw EPrinter("Aucune imprimante n'est disponible sur le serveur d'impression « " + s.serveur.nom + " » : " +
-                   s.serveur.c.LastError());
-  if (byDefault) *byDefault = d.Default();
+  if (byDefault) *byDefault = session_->parDefaut;
+  if (defaultUnknown) *defaultUnknown = session_->defautInconnu;
   return names;
 }
 
@@ -475,7 +656,7 @@ void TPrinter::SetPrinterName(const std::string& name) {
 void TPrinter::Page() {
   if (pageKnown_) return;
   try {
-    PageOfQueue();
+    PreparerJob();
   } catch (...) {
     // A server that failed once is asked afresh next time.
     session_.reset();
@@ -483,45 +664,66 @@ void TPrinter::Page() {
   }
 }
 
-void TPrinter::PageOfQueue() {
-  const Cups& c = Lib();
-  TPrinterSession& s = Session();
-  const Dests& d = s.dests;
-  if (name_.empty()) name_ = d.Default();
+void TPrinter::PreparerJob() {
+  if (!session_) Lister();
+  const std::shared_ptr<TPrinterSession> s = session_;
+  const Dests& d = s->dests;
+  if (name_.empty()) name_ = s->parDefaut;
   if (name_.empty()) {
-    if (d.n == 0)
-      throw EPrinter("Aucune imprimante n'est disponible sur le serveur d'impression « " + s.serveur.nom + " »");
     // The first queue of the list the print dialog shows.
     name_ = std::min_element(d.list, d.list + d.n, [](const cups_dest_t& a, const cups_dest_t& b) {
               return std::strcmp(a.name, b.name) < 0;
             })->name;
   }
-  cups_dinfo_t* info = nullptr;
-  cups_dest_t* dest = s.Queue(name_, info);
-  http_t* http = s.serveur.http;
-  // The paper: the user's own choice for the queue, else the queue's
-  // default. Its nominal size, not the driver's rounding of it to points,
-  // keeps A4 at 2480 pixels wide.
-  int width = kDefaultWidth, length = kDefaultLength;
-  std::string media;
-  if (const char* m = c.GetOption("media", dest->num_options, dest->options)) media = m;
-  if (media.empty() || media == "auto") {
-    ipp_attribute_t* a = c.FindDestDefault(http, dest, info, "media");
-    const char* m = a ? c.GetString(a, 0, nullptr) : nullptr;
-    media = m ? m : "";
-  }
-  const pwg_media_t* pm = Papier(c, media);
-  cups_size_t size;
-  if (pm) {
-    width = pm->width;
-    length = pm->length;
-  } else if (c.GetDestMediaDefault(http, dest, info, 0, &size)) {
-    width = size.width;
-    length = size.length;
-  }
-  if (width <= 0 || length <= 0) width = kDefaultWidth, length = kDefaultLength;
-  width_ = width;
-  length_ = length;
+  if (!d.Find(name_))
+    throw EPrinter("Imprimante « " + name_ + " » introuvable sur le serveur d'impression « " + s->serveur.nom + " »");
+  // The job's own deadline starts here, after the dialog.
+  s->echeance = Echeance();
+  s->coupures = std::make_shared<Coupures>();
+  s->connexion.reset();
+  if (s->info) d.c.FreeDestInfo(s->info);
+  s->info = nullptr;
+  s->queue = name_;
+  const Echeance e = s->echeance;
+  const bool fini = HorsDuFil(s->coupures, e.Fin(false), [s, e] {
+    const Cups& c = s->dests.c;
+    Adopter(c, s->serveur);
+    s->connexion = std::make_unique<Connexion>(c, s->serveur, s->coupures, e, false);
+    http_t* http = s->connexion->http;
+    cups_dest_t* dest = s->dests.Find(s->queue);
+    s->info = c.CopyDestInfo(http, dest);
+    if (!s->info || s->connexion->Expiree())
+      throw EPrinter(s->connexion->Erreur("Imprimante « " + s->queue + " » injoignable"));
+    // The paper: the user's own choice for the queue, else the queue's
+    // default. Its nominal size, not the driver's rounding of it to points,
+    // keeps A4 at 2480 pixels wide.
+    int width = kDefaultWidth, length = kDefaultLength;
+    std::string media;
+    if (const char* m = c.GetOption("media", dest->num_options, dest->options)) media = m;
+    if (media.empty() || media == "auto") {
+      ipp_attribute_t* a = c.FindDestDefault(http, dest, s->info, "media");
+      const char* m = a ? c.GetString(a, 0, nullptr) : nullptr;
+      media = m ? m : "";
+    }
+    const pwg_media_t* pm = Papier(c, media);
+    cups_size_t size;
+    if (pm) {
+      width = pm->width;
+      length = pm->length;
+    } else if (c.GetDestMediaDefault(http, dest, s->info, 0, &size)) {
+      width = size.width;
+      length = size.length;
+    }
+    if (width <= 0 || length <= 0) width = kDefaultWidth, length = kDefaultLength;
+    s->width = width;
+    s->length = length;
+  });
+  if (!fini)
+    throw EPrinter("Imprimante « " + name_ + " » injoignable : le serveur d'impression « " + s->serveur.nom +
+                   " » n'a pas répondu à temps (" + g_strerror(ETIMEDOUT) + ", après " + Secondes(e.Ecoule()) +
+                   " s d'attente)");
+  width_ = s->width;
+  length_ = s->length;
   pageKnown_ = true;
 }
 
@@ -621,37 +823,120 @@ std::string Ressource(const Cups& c, const cups_dest_t* dest) {
 }  // namespace
 
 void TPrinter::Submit(const std::string& data) {
-  const Cups& c = Lib();
+  if (!session_ || !session_->connexion || session_->queue != queue_) {
+    name_ = queue_;
+    try {
+      PreparerJob();
+    } catch (...) {
+      session_.reset();
+      throw;
+    }
+  }
   // Whatever becomes of the job, the next print asks the server afresh.
-  std::unique_ptr<TPrinterSession> session(session_ ? std::move(session_) : std::make_unique<TPrinterSession>(c));
-  Serveur& s = session->serveur;
-  cups_dinfo_t* info = nullptr;
-  cups_dest_t* dest = session->Queue(queue_, info);
+  const std::shared_ptr<TPrinterSession> s = std::move(session_);
+  // What the step learns of the job. The user's thread reads the atomic
+  // values even of a step it no longer waits for.
+  struct Envoi {
+    std::atomic<bool> demande{false};  // the job's creation was asked for
+    std::atomic<time_t> depuis{0};     // when, by the clock
+    std::atomic<int> job{0};           // the job the server said it created
+    bool ok = false;
+    std::string erreur;
+  };
+  auto envoi = std::make_shared<Envoi>();
+  // The step may outlive the command: it holds its own copies.
+  auto page = std::make_shared<const std::string>(data);
+  const std::string titre = Title;
   const std::string quoi = "Impression impossible sur « " + queue_ + " »";
-  int job = 0;
-  if (c.CreateDestJob(s.http, dest, info, &job, Title.c_str(), 0, nullptr) > IPP_STATUS_OK_EVENTS_COMPLETE ||
-      job <= 0 || s.muet) {
-    const std::string e = s.Erreur(quoi);
-    s.Annuler(dest, job);
-    throw EPrinter(e);
+  const Echeance e = s->echeance;
+  const bool fini = HorsDuFil(s->coupures, e.Fin(false), [s, envoi, page, titre, quoi] {
+    const Cups& c = s->dests.c;
+    Adopter(c, s->serveur);
+    Connexion& cx = *s->connexion;
+    cups_dest_t* dest = s->dests.Find(s->queue);
+    int job = 0;
+    envoi->depuis = std::time(nullptr);
+    envoi->demande = true;
+    const ipp_status_t st = c.CreateDestJob(cx.http, dest, s->info, &job, titre.c_str(), 0, nullptr);
+    if (job > 0) envoi->job = job;
+    if (st > IPP_STATUS_OK_EVENTS_COMPLETE || job <= 0 || cx.Expiree()) {
+      envoi->erreur = cx.Erreur(quoi);
+      return;
+    }
+    bool ok = c.StartDestDocument(cx.http, dest, s->info, job, titre.c_str(), CUPS_FORMAT_POSTSCRIPT, 0, nullptr,
+                                  1) == HTTP_STATUS_CONTINUE;
+    ok = ok && c.WriteRequestData(cx.http, page->data(), page->size()) == HTTP_STATUS_CONTINUE;
+    // The server's answer to the document is read even after a failed
+    // write, or the connection is left mid-request. Only that answer,
+    // received and successful, says the server has the whole page: CUPS's
+    // last status may still be the one of the job's creation when no answer
+    // came.
+    const std::string ressource = Ressource(c, dest);
+    ipp_t* reponse = c.GetResponse(cx.http, ressource.c_str());
+    ok = ok && reponse && c.GetStatusCode(reponse) <= IPP_STATUS_OK_EVENTS_COMPLETE && !cx.Expiree();
+    if (reponse) c.Delete(reponse);
+    if (ok) envoi->ok = true;
+    else envoi->erreur = cx.Erreur(quoi);
+  });
+  if (fini && envoi->ok) return;
+  std::string erreur = fini ? envoi->erreur
+                            : quoi + " : le serveur d'impression « " + s->serveur.nom + " » n'a pas répondu à temps (" +
+                                  g_strerror(ETIMEDOUT) + ", après " + Secondes(e.Ecoule()) + " s d'attente)";
+  // A job the server holds without its page would wait in the queue for
+  // ever: it is cancelled, on a connection of its own, within what is left
+  // of the deadline. A step still running might yet create one.
+  bool laisse = !fini;
+  if (envoi->demande && !Annuler(s, envoi->job, envoi->depuis, titre)) laisse = true;
+  if (laisse) erreur += "\nUn travail inachevé peut rester dans la file « " + queue_ + " ».";
+  throw EPrinter(erreur);
+}
+
+bool TPrinter::Annuler(const std::shared_ptr<TPrinterSession>& s, int job, time_t depuis, const std::string& titre) {
+  struct Resultat {
+    bool fait = false;
+  };
+  auto r = std::make_shared<Resultat>();
+  auto coupures = std::make_shared<Coupures>();
+  const Echeance e = s->echeance;
+  bool fini = false;
+  try {
+    fini = HorsDuFil(coupures, e.Fin(true), [s, coupures, e, job, depuis, titre, r] {
+      const Cups& c = s->dests.c;
+      Adopter(c, s->serveur);
+      Connexion cx(c, s->serveur, coupures, e, true);
+      cups_dest_t* dest = s->dests.Find(s->queue);
+      std::vector<int> jobs;
+      if (job > 0) {
+        jobs.push_back(job);
+      } else {
+        // The answer to the job's creation was lost, not necessarily the
+        // job: the user's own jobs of this name on the queue, created since
+        // the command asked, that have no page yet, are the command's.
+        cups_job_t* liste = nullptr;
+        const int n = c.GetJobs2(cx.http, &liste, s->queue.c_str(), 1, CUPS_WHICHJOBS_ACTIVE);
+        const ipp_status_t st = c.LastErrorCode();
+        const bool lu = n > 0 || (n == 0 && (st <= IPP_STATUS_OK_EVENTS_COMPLETE || st == IPP_STATUS_ERROR_NOT_FOUND));
+        for (int i = 0; i < n; ++i) {
+          const cups_job_t& j = liste[i];
+          if (j.title && titre == j.title && j.creation_time >= depuis - 2 && j.size == 0 &&
+              j.state <= IPP_JSTATE_HELD)
+            jobs.push_back(j.id);
+        }
+        if (n > 0) c.FreeJobs(n, liste);
+        if (!lu || cx.Expiree()) return;
+      }
+      for (int id : jobs) {
+        const ipp_status_t st = c.CancelDestJob(cx.http, dest, id);
+        // A job that has ended meanwhile needs no cancelling.
+        if (cx.Expiree() || (st > IPP_STATUS_OK_EVENTS_COMPLETE && st != IPP_STATUS_ERROR_NOT_POSSIBLE)) return;
+      }
+      r->fait = true;
+    });
+  } catch (const EPrinter&) {
+    // No connection for the cancelling: the job may stay, which is told.
+    return false;
   }
-  bool ok = c.StartDestDocument(s.http, dest, info, job, Title.c_str(), CUPS_FORMAT_POSTSCRIPT, 0, nullptr,
-                                1) == HTTP_STATUS_CONTINUE;
-  ok = ok && c.WriteRequestData(s.http, data.data(), data.size()) == HTTP_STATUS_CONTINUE;
-  // The server's answer to the document is read even after a failed write,
-  // or the connection is left mid-request. Only that answer, received and
-  // successful, says the server has the whole page: CUPS's last status may
-  // still be the one of the job's creation when no answer came.
-  const std::string ressource = Ressource(c, dest);
-  ipp_t* reponse = c.GetResponse(s.http, ressource.c_str());
-  ok = ok && reponse && c.GetStatusCode(reponse) <= IPP_STATUS_OK_EVENTS_COMPLETE && !s.muet;
-  if (reponse) c.Delete(reponse);
-  if (!ok) {
-    const std::string e = s.Erreur(quoi);
-    // A job the server holds without its page would wait in the queue.
-    s.Annuler(dest, job);
-    throw EPrinter(e);
-  }
+  return fini && r->fait;
 }
 
 TPrinter& Printer() {
@@ -674,7 +959,7 @@ gboolean EntreeImprime(GtkWidget* dlg, GdkEventKey* event, gpointer) {
 }
 
 // The dialog on screen: a list of the queues and the two buttons.
-bool ChoisirImprimante(const std::vector<std::string>& queues, std::string& choice) {
+bool ChoisirImprimante(const std::vector<std::string>& queues, const std::string& note, std::string& choice) {
   GtkWidget* dlg = gtk_dialog_new_with_buttons("Imprimer", nullptr, GTK_DIALOG_MODAL, "Annuler",
                                                GTK_RESPONSE_CANCEL, "Imprimer", GTK_RESPONSE_ACCEPT,
                                                nullptr);
@@ -691,7 +976,16 @@ bool ChoisirImprimante(const std::vector<std::string>& queues, std::string& choi
   }
   gtk_combo_box_set_active(GTK_COMBO_BOX(combo), active);
   gtk_box_pack_start(GTK_BOX(box), combo, TRUE, TRUE, 0);
-  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dlg))), box, TRUE, TRUE, 0);
+  GtkWidget* contenu = gtk_dialog_get_content_area(GTK_DIALOG(dlg));
+  gtk_box_pack_start(GTK_BOX(contenu), box, TRUE, TRUE, 0);
+  // Why the queue proposed may not be the server's default.
+  if (!note.empty()) {
+    GtkWidget* label = gtk_label_new(note.c_str());
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_misc_set_alignment(GTK_MISC(label), 0, 0.5);
+    gtk_misc_set_padding(GTK_MISC(label), 10, 0);
+    gtk_box_pack_start(GTK_BOX(contenu), label, FALSE, FALSE, 0);
+  }
   gtk_widget_show_all(dlg);
   gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dlg), GTK_RESPONSE_ACCEPT));
   const bool ok = gtk_dialog_run(GTK_DIALOG(dlg)) == GTK_RESPONSE_ACCEPT;
@@ -708,8 +1002,8 @@ bool ChoisirImprimante(const std::vector<std::string>& queues, std::string& choi
 
 bool TPrintDialog::Execute() {
   TPrinter& p = Printer();
-  std::string byDefault;
-  const std::vector<std::string> queues = p.Printers(&byDefault);
+  std::string byDefault, unknown;
+  const std::vector<std::string> queues = p.Printers(&byDefault, &unknown);
   std::string choice = p.PrinterName();
   if (std::find(queues.begin(), queues.end(), choice) == queues.end()) {
     choice = byDefault;
@@ -720,6 +1014,7 @@ bool TPrintDialog::Execute() {
     ShownDialog shown;
     shown.kind = ShownDialog::Print;
     shown.title = "Imprimer";
+    shown.text = unknown;
     shown.buttons = {"Annuler", "Imprimer"};
     shown.choices = queues;
     shown.fileName = choice;
@@ -727,10 +1022,7 @@ bool TPrintDialog::Execute() {
     ok = r->Answer(shown, chosen) == mrOk;
     if (ok && !chosen.empty()) choice = chosen;
   } else {
-    // The user's time to choose is not the server's.
-    if (p.session_) p.session_->echeance.Suspendre();
-    ok = ChoisirImprimante(queues, choice);
-    if (p.session_) p.session_->echeance.Reprendre();
+    ok = ChoisirImprimante(queues, unknown, choice);
   }
   if (ok) p.SetPrinterName(choice);
   return ok;
