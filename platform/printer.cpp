@@ -8,6 +8,8 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -362,15 +364,23 @@ private:
   std::string Cause() const {
     int err = 0;
     socklen_t n = sizeof err;
-    if (dup_ >= 0 && getsockopt(dup_, SOL_SOCKET, SO_ERROR, &err, &n) == 0 && err != 0) return g_strerror(err);
+    if (dup_ >= 0 && getsockopt(dup_, SOL_SOCKET, SO_ERROR, &err, &n) == 0 && err != 0 && err != EPIPE)
+      return g_strerror(err);
+    // What the server did shows in the state it left the connection in,
+    // whatever CUPS made of it on the way: its end of the data (a close),
+    // or a reset.
+    tcp_info t{};
+    socklen_t tn = sizeof t;
+    if (dup_ >= 0 && getsockopt(dup_, IPPROTO_TCP, TCP_INFO, &t, &tn) == 0) {
+      if (t.tcpi_state == TCP_CLOSE_WAIT) return "le serveur a fermé la connexion";
+      if (t.tcpi_state == TCP_CLOSE) return g_strerror(ECONNRESET);
+    } else if (dup_ >= 0) {
+      // A local socket: a close is all a server can do to it.
+      char octet;
+      if (recv(dup_, &octet, 1, MSG_PEEK | MSG_DONTWAIT) == 0) return "le serveur a fermé la connexion";
+    }
     const int h = c.Error(http);
     if (h == ECONNRESET || h == ECONNREFUSED || h == ETIMEDOUT || h == ECONNABORTED) return g_strerror(h);
-    if (dup_ >= 0) {
-      char octet;
-      const ssize_t lu = recv(dup_, &octet, 1, MSG_PEEK | MSG_DONTWAIT);
-      if (lu < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return g_strerror(errno);
-      if (lu == 0 || h == EPIPE) return "le serveur a fermé la connexion";
-    }
     // The connection holds: the server answered, and refused.
     if (c.LastErrorCode() > IPP_STATUS_OK_EVENTS_COMPLETE && c.LastErrorCode() != IPP_STATUS_ERROR_INTERNAL)
       return c.LastError();
@@ -620,8 +630,7 @@ void TPrinter::Lister() {
       return appris;
     });
     if (!appris)
-      s->defautInconnu = cx->Erreur("L'imprimante par défaut du serveur d'impression « " + s->serveur.nom +
-                                    " » n'a pas pu être connue");
+      s->defautInconnu = cx->Erreur("L'imprimante par défaut du serveur n'a pas pu être connue");
   });
   if (!fini)
     throw EPrinter("Impossible de lire la liste des imprimantes : le serveur d'impression « " + s->serveur.nom +
