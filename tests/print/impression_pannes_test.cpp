@@ -201,6 +201,9 @@ TEST_P(PannesAuPoint, EndsInTheBoxInTimeWithTheLoopRunningAndNoJobLeftUntold) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_EQ(int(nouveaux.size()), c.jobs);
+  std::cout << "[ jobs     ] " << c.nom << ":";
+  for (const cups_job_t& j : nouveaux) std::cout << " " << ippEnumString("job-state", j.state);
+  std::cout << "\n";
   for (const cups_job_t& j : nouveaux) {
     const bool fini = j.state >= IPP_JSTATE_CANCELED;
     if (!c.laisse) {
