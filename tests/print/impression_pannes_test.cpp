@@ -287,6 +287,18 @@ TEST_F(Pannes, AServerStoppedDuringTheDialogIsToldRefused) {
   EXPECT_EQ(texte, "Le serveur d'impression « " + relais.Nom() + " » est injoignable : " + g_strerror(ECONNREFUSED));
 }
 
+// A queue list that comes late leaves the job its whole deadline: the time
+// before the dialog is not the job's.
+TEST_F(Pannes, TheTimeBeforeTheDialogIsNotTheJobs) {
+  const size_t avant = JobsDuServeur(cupsd_, queue_).size();
+  Relais relais(cupsd_, {{kCupsGetPrinters, Sens::Reponse, Geste::Retard, 4000}});
+  Boucle boucle;
+  const double secondes = Imprimer(relais, boucle);
+  EXPECT_EQ(Boite(), "");
+  EXPECT_GT(secondes, 4);
+  EXPECT_EQ(JobsDuServeur(cupsd_, queue_).size(), avant + 1);
+}
+
 // A user slow to choose leaves the job its whole deadline: the time in the
 // dialog is not the job's.
 TEST_F(Pannes, TheTimeInTheDialogIsNotTheJobs) {

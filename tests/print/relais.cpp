@@ -186,6 +186,8 @@ void Relais::Relayer(Liaison& l) {
       std::string morceau(tampon, size_t(n));
       const Panne* p = Trouver(l, Sens::Reponse);
       if (p && p->geste == Geste::Goutte) l.msClient = p->ms;
+      if (p && p->geste == Geste::Retard && l.retenuJusqua == Horloge::time_point{})
+        l.retenuJusqua = Horloge::now() + std::chrono::milliseconds(p->ms);
       if (p && p->geste == Geste::Muet) {
         l.gele = true;
         return;
@@ -199,7 +201,7 @@ void Relais::Relayer(Liaison& l) {
       l.versClient += morceau;
     }
   }
-  Goutter(l.client, l.versClient, l.msClient, l.dernierClient);
+  if (Horloge::now() >= l.retenuJusqua) Goutter(l.client, l.versClient, l.msClient, l.dernierClient);
   if (l.serveurFini && l.versClient.empty()) Fermer(l, false);
 }
 

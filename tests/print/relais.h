@@ -31,6 +31,7 @@ enum class Sens { Requete, Reponse };
 
 enum class Geste {
   Goutte,           // one byte every `ms` milliseconds
+  Retard,           // the answer held back `ms` milliseconds, then given whole
   Muet,             // nothing more relayed either way
   Coupe,            // both sides reset
   FermeAuMilieu,    // half of the answer, then the connection closed
@@ -74,7 +75,7 @@ private:
     // Bytes held back each way, and the pace they go at.
     std::string versServeur, versClient;
     int msServeur = 0, msClient = 0;
-    Horloge::time_point dernierServeur{}, dernierClient{};
+    Horloge::time_point dernierServeur{}, dernierClient{}, retenuJusqua{};
   };
   void Boucle();
   void Accepter();
