@@ -651,6 +651,8 @@ std::vector<std::string> TPrinter::Printers(std::string* byDefault, std::string*
     names.emplace_back(d.list[i].name);
   }
   std::sort(names.begin(), names.end());
+  if (names.empty())
+    throw EPrinter("Aucune imprimante n'est disponible sur le serveur d'impression « " + session_->serveur.nom + " »");
   if (byDefault) *byDefault = session_->parDefaut;
   if (defaultUnknown) *defaultUnknown = session_->defautInconnu;
   return names;
