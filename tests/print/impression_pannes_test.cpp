@@ -63,7 +63,7 @@ void DefautDuServeur(const std::string& cupsd, const std::string& queue) {
 struct Boucle {
   Horloge::time_point derniere = Horloge::now(), debut = derniere;
   double ecartMax = 0;
-  int tours = 0, dessins = 0;
+  int dessins = 0;
   bool toucheEnvoyee = false;
   TForm1* form = nullptr;
   static gboolean Tic(gpointer data) {
@@ -71,7 +71,6 @@ struct Boucle {
     const auto t = Horloge::now();
     b->ecartMax = std::max(b->ecartMax, std::chrono::duration<double>(t - b->derniere).count());
     b->derniere = t;
-    ++b->tours;
     // A moment into the wait: a digit typed, and the window to be redrawn.
     if (!b->toucheEnvoyee && t - b->debut > std::chrono::milliseconds(200)) {
       b->toucheEnvoyee = true;
@@ -115,7 +114,10 @@ protected:
     const guint tic = g_timeout_add(20, Boucle::Tic, &boucle);
     boucle.debut = boucle.derniere = Horloge::now();
     gtk_menu_item_activate(GTK_MENU_ITEM(form->Menu("MenuImpressionVierge").Handle()));
-    const double secondes = std::chrono::duration<double>(Horloge::now() - boucle.debut).count();
+    const auto fin = Horloge::now();
+    const double secondes = std::chrono::duration<double>(fin - boucle.debut).count();
+    // The stretch after the last turn of the loop counts too.
+    boucle.ecartMax = std::max(boucle.ecartMax, std::chrono::duration<double>(fin - boucle.derniere).count());
     g_source_remove(tic);
     g_signal_handler_disconnect(client, dessin);
     cupsSetServer(nullptr);
@@ -176,7 +178,6 @@ TEST_P(PannesAuPoint, EndsInTheBoxInTimeWithTheLoopRunningAndNoJobLeftUntold) {
 
   // The main loop ran all along: the window was drawn, the key typed
   // meanwhile was refused.
-  EXPECT_GT(boucle.tours, 0);
   EXPECT_LT(boucle.ecartMax, 0.5) << "the main loop stood still";
   if (boucle.toucheEnvoyee) {
     EXPECT_GT(boucle.dessins, 0) << "the window was not drawn";
