@@ -215,6 +215,9 @@ public:
   }
   // The deadline shut the connection down.
   bool Expiree() const { return coupures_->Coupe(); }
+  // Gives the connection up once no byte has come on it for `secondes`: a
+  // server may leave one connection unanswered and answer the next.
+  void Patience(double secondes) { patience_ = secondes; }
 
   const Cups& c;
   const Serveur& s;
@@ -263,12 +266,21 @@ private:
   static int Attente(http_t*, void* data) {
     auto* cx = static_cast<Connexion*>(data);
     cx->Suivre();
-    return !cx->coupures_->Coupe();
+    return !cx->coupures_->Coupe() && !cx->Muette();
   }
 
   std::shared_ptr<Coupures> coupures_;
   Echeance e_;
+  bool Muette() const {
+    if (patience_ <= 0 || dup_ < 0) return false;
+    // Milliseconds since the last byte came, or since the connection opened.
+    tcp_info t{};
+    socklen_t n = sizeof t;
+    return getsockopt(dup_, IPPROTO_TCP, TCP_INFO, &t, &n) == 0 && t.tcpi_last_data_recv >= patience_ * 1000;
+  }
+
   int dup_ = -1, vu_ = -1;
+  double patience_ = 0;
 };
 
 // Runs `etape` on a thread of its own: the exchange with the print server

@@ -127,6 +127,8 @@ void TPrinter::Lister() {
     Adopter(c, s->serveur);
     Dests& d = s->dests;
     auto cx = std::make_unique<Connexion>(c, s->serveur, coupures, e, true);
+    // A first connection left silent leaves time to ask on a second one.
+    cx->Patience(kDelaiImpression / 2);
     // An empty list is an answer only when the server gave it: a server
     // with no queue says "not found".
     cx = Demander(std::move(cx), e, coupures, [&d, &c](Connexion& cx) {

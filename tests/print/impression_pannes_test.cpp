@@ -288,28 +288,39 @@ TEST_F(Pannes, AServerStoppedDuringTheDialogIsToldRefused) {
   EXPECT_EQ(texte, "Le serveur d'impression « " + relais.Nom() + " » est injoignable : " + g_strerror(ECONNREFUSED));
 }
 
-// A queue list that comes late leaves the job its whole deadline: the time
-// before the dialog is not the job's.
-TEST_F(Pannes, TheTimeBeforeTheDialogIsNotTheJobs) {
+// A queue list that comes late and a user slow to choose leave the job its
+// whole deadline: the time before the dialog, and in it, is not the job's,
+// however late the job's own answers then come within it.
+TEST_F(Pannes, TheTimeBeforeAndInTheDialogIsNotTheJobs) {
   const size_t avant = JobsDuServeur(cupsd_, queue_).size();
-  Relais relais(cupsd_, {{kCupsGetPrinters, Sens::Reponse, Geste::Retard, 4000}});
+  Relais relais(cupsd_, {{kCupsGetPrinters, Sens::Reponse, Geste::Retard, 2000},
+                         {kCreateJob, Sens::Reponse, Geste::Retard, 300}});
+  imprimante.pendantLeDialogue = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); };
   Boucle boucle;
   const double secondes = Imprimer(relais, boucle);
   EXPECT_EQ(Boite(), "");
-  EXPECT_GT(secondes, 4);
+  EXPECT_GT(secondes, 3.5);
   EXPECT_EQ(JobsDuServeur(cupsd_, queue_).size(), avant + 1);
 }
 
-// A user slow to choose leaves the job its whole deadline: the time in the
-// dialog is not the job's.
-TEST_F(Pannes, TheTimeInTheDialogIsNotTheJobs) {
+// A first connection that the server leaves silent is given up in time to
+// ask on a second one: the dialog proposes the server's default, and the
+// job, with its own deadline, prints.
+TEST_F(Pannes, AFirstConnectionLeftSilentIsAskedAgainOnASecond) {
+  DefautDuServeur(cupsd_, queue_);
+  platform::Printer().SetPrinterName("");
+  imprimante.queue.clear();  // the queue proposed
   const size_t avant = JobsDuServeur(cupsd_, queue_).size();
-  Relais relais(cupsd_, {});
-  imprimante.pendantLeDialogue = [] { std::this_thread::sleep_for(std::chrono::milliseconds(4000)); };
+  Relais relais(cupsd_, {{kToutes, Sens::Reponse, Geste::Muet, 0, 0}});
   Boucle boucle;
   const double secondes = Imprimer(relais, boucle);
+  std::cout << "[ silent   ] first connection silent: " << secondes << " s\n";
   EXPECT_EQ(Boite(), "");
-  EXPECT_GT(secondes, platform::kDelaiImpression - 1);
+  ASSERT_EQ(imprimante.PrintDialogs(), 1);
+  EXPECT_EQ(imprimante.shown[0].fileName, queue_);
+  EXPECT_EQ(imprimante.shown[0].text, "");
+  EXPECT_LT(secondes, platform::kDelaiImpression + 0.5);
+  EXPECT_LT(boucle.ecartMax, 0.5);
   EXPECT_EQ(JobsDuServeur(cupsd_, queue_).size(), avant + 1);
 }
 
