@@ -2,377 +2,50 @@
 
 #include <cairo-ps.h>
 #include <cairo.h>
-#include <cups/cups.h>
-#include <cups/pwg.h>
-#include <dlfcn.h>
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform/dialogs.h"
+#include "platform/echange_impression.h"
 
 namespace platform {
 
-namespace {
+using namespace echange;
 
-// The part of the CUPS client library that printing uses, resolved by name
-// from libcups.so.2: the program itself never links against it.
-struct Cups {
-  decltype(&httpConnect2) Connect2 = nullptr;
-  decltype(&httpClose) Close = nullptr;
-  decltype(&httpSetTimeout) SetTimeout = nullptr;
-  decltype(&httpError) Error = nullptr;
-  decltype(&httpGetFd) GetFd = nullptr;
-  decltype(&httpSeparateURI) SeparateURI = nullptr;
-  decltype(&cupsGetResponse) GetResponse = nullptr;
-  decltype(&ippGetStatusCode) GetStatusCode = nullptr;
-  decltype(&ippDelete) Delete = nullptr;
-  decltype(&cupsServer) Server = nullptr;
-  decltype(&ippPort) Port = nullptr;
-  decltype(&cupsEncryption) Encryption = nullptr;
-  decltype(&cupsGetDests2) GetDests2 = nullptr;
-  decltype(&cupsFreeDests) FreeDests = nullptr;
-  decltype(&cupsGetDest) GetDest = nullptr;
-  decltype(&cupsCopyDestInfo) CopyDestInfo = nullptr;
-  decltype(&cupsFreeDestInfo) FreeDestInfo = nullptr;
-  decltype(&cupsGetDestMediaDefault) GetDestMediaDefault = nullptr;
-  decltype(&cupsFindDestDefault) FindDestDefault = nullptr;
-  decltype(&pwgMediaForPWG) MediaForPWG = nullptr;
-  decltype(&pwgMediaForLegacy) MediaForLegacy = nullptr;
-  decltype(&pwgMediaForPPD) MediaForPPD = nullptr;
-  decltype(&cupsGetOption) GetOption = nullptr;
-  decltype(&ippGetString) GetString = nullptr;
-  decltype(&cupsCreateDestJob) CreateDestJob = nullptr;
-  decltype(&cupsStartDestDocument) StartDestDocument = nullptr;
-  decltype(&cupsWriteRequestData) WriteRequestData = nullptr;
-  decltype(&cupsCancelDestJob) CancelDestJob = nullptr;
-  decltype(&cupsLastError) LastErrorCode = nullptr;
-  decltype(&cupsLastErrorString) LastErrorString = nullptr;
-
-  std::string LastError() const {
-    const char* e = LastErrorString ? LastErrorString() : nullptr;
-    return e && *e ? e : "erreur inconnue";
-  }
-};
-
-template <typename F>
-void Resolve(void* lib, F& fn, const char* name) {
-  fn = reinterpret_cast<F>(dlsym(lib, name));
-  if (!fn) throw EPrinter(std::string("Impression impossible : la bibliothèque CUPS n'a pas ") + name);
-}
-
-// Opened once, the first time printing needs it, and kept.
-const Cups& Lib() {
-  static Cups cups;
-  static bool loaded = false;
-  if (loaded) return cups;
-  void* lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-  if (!lib) {
-    const char* e = dlerror();
-    throw EPrinter(std::string("Impression impossible : la bibliothèque CUPS (libcups.so.2) est introuvable") +
-                   (e ? std::string(" (") + e + ")" : std::string()));
-  }
-  Cups c;
-  try {
-    Resolve(lib, c.Connect2, "httpConnect2");
-    Resolve(lib, c.Close, "httpClose");
-    Resolve(lib, c.SetTimeout, "httpSetTimeout");
-    Resolve(lib, c.Error, "httpError");
-    Resolve(lib, c.GetFd, "httpGetFd");
-    Resolve(lib, c.SeparateURI, "httpSeparateURI");
-    Resolve(lib, c.GetResponse, "cupsGetResponse");
-    Resolve(lib, c.GetStatusCode, "ippGetStatusCode");
-    Resolve(lib, c.Delete, "ippDelete");
-    Resolve(lib, c.Server, "cupsServer");
-    Resolve(lib, c.Port, "ippPort");
-    Resolve(lib, c.Encryption, "cupsEncryption");
-    Resolve(lib, c.GetDests2, "cupsGetDests2");
-    Resolve(lib, c.FreeDests, "cupsFreeDests");
-    Resolve(lib, c.GetDest, "cupsGetDest");
-    Resolve(lib, c.CopyDestInfo, "cupsCopyDestInfo");
-    Resolve(lib, c.FreeDestInfo, "cupsFreeDestInfo");
-    Resolve(lib, c.GetDestMediaDefault, "cupsGetDestMediaDefault");
-    Resolve(lib, c.FindDestDefault, "cupsFindDestDefault");
-    Resolve(lib, c.MediaForPWG, "pwgMediaForPWG");
-    Resolve(lib, c.MediaForLegacy, "pwgMediaForLegacy");
-    Resolve(lib, c.MediaForPPD, "pwgMediaForPPD");
-    Resolve(lib, c.GetOption, "cupsGetOption");
-    Resolve(lib, c.GetString, "ippGetString");
-    Resolve(lib, c.CreateDestJob, "cupsCreateDestJob");
-    Resolve(lib, c.StartDestDocument, "cupsStartDestDocument");
-    Resolve(lib, c.WriteRequestData, "cupsWriteRequestData");
-    Resolve(lib, c.CancelDestJob, "cupsCancelDestJob");
-    Resolve(lib, c.LastErrorCode, "cupsLastError");
-    Resolve(lib, c.LastErrorString, "cupsLastErrorString");
-  } catch (...) {
-    dlclose(lib);
-    throw;
-  }
-  cups = c;
-  loaded = true;
-  return cups;
-}
-
-// What a print command may wait for the print server, all its exchanges
-// together (queue list, paper, job): every command waits on the user's
-// thread. The user's time in the print dialog does not count. The last
-// second and a half is kept for cancelling a job that the server holds
-// without its page, and for the one wait of a second that CUPS makes on its
-// own when it asks again after a silence.
-constexpr double kReserveAnnulation = 1.5;
-
-class Echeance {
-public:
-  // Seconds waited so far.
-  double Ecoule() const {
-    const auto fin = suspendu_ ? depuis_ : Horloge::now();
-    return std::chrono::duration<double>(fin - debut_).count();
-  }
-  // Seconds left for the command's exchanges, or for a cancellation.
-  double Restant(bool annulation) const {
-    return (annulation ? kDelaiImpression : kDelaiImpression - kReserveAnnulation) - Ecoule();
-  }
-  void Suspendre() {
-    if (suspendu_) return;
-    suspendu_ = true;
-    depuis_ = Horloge::now();
-  }
-  void Reprendre() {
-    if (!suspendu_) return;
-    suspendu_ = false;
-    debut_ += Horloge::now() - depuis_;
-  }
-
-private:
-  using Horloge = std::chrono::steady_clock;
-  Horloge::time_point debut_ = Horloge::now(), depuis_;
-  bool suspendu_ = false;
-};
-
-// Seconds to the tenth, with a decimal comma.
-std::string Secondes(double s) {
-  char t[32];
-  std::snprintf(t, sizeof t, "%.1f", s);
-  std::string r = t;
-  const size_t point = r.find('.');
-  if (point != std::string::npos) r[point] = ',';
-  return r;
-}
-
-// Why a connection to the server failed, as the system tells it: CUPS gives
-// a word of its own ("Host is down") whatever happened. A plain connection
-// made the same way, within the time left, asks the system.
-std::string CauseConnexion(const char* host, int port, double restant) {
-  std::vector<std::pair<sockaddr_storage, socklen_t>> adresses;
-  if (host && host[0] == '/') {
-    sockaddr_un u{};
-    u.sun_family = AF_UNIX;
-    g_strlcpy(u.sun_path, host, sizeof u.sun_path);
-    sockaddr_storage a{};
-    std::memcpy(&a, &u, sizeof u);
-    adresses.push_back({a, socklen_t(sizeof u)});
-  } else {
-    addrinfo indices{};
-    indices.ai_family = AF_UNSPEC;
-    indices.ai_socktype = SOCK_STREAM;
-    addrinfo* liste = nullptr;
-    const int e = getaddrinfo(host ? host : "localhost", std::to_string(port).c_str(), &indices, &liste);
-    if (e != 0) return gai_strerror(e);
-    for (addrinfo* i = liste; i; i = i->ai_next) {
-      sockaddr_storage a{};
-      std::memcpy(&a, i->ai_addr, i->ai_addrlen);
-      adresses.push_back({a, i->ai_addrlen});
-    }
-    freeaddrinfo(liste);
-  }
-  int erreur = ETIMEDOUT;
-  for (const auto& a : adresses) {
-    const int fd = socket(a.first.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-      erreur = errno;
-      continue;
-    }
-    int e = connect(fd, reinterpret_cast<const sockaddr*>(&a.first), a.second) == 0 ? 0 : errno;
-    if (e == EINPROGRESS) {
-      pollfd p = {fd, POLLOUT, 0};
-      e = ETIMEDOUT;
-      if (poll(&p, 1, std::max(0, int(restant * 1000))) == 1) {
-        socklen_t n = sizeof e;
-        getsockopt(fd, SOL_SOCKET, SO_ERROR, &e, &n);
-      }
-    }
-    close(fd);
-    // Connected now: the server came up meanwhile, CUPS's word is all there is.
-    if (e == 0) return std::string();
-    erreur = e;
-    if (e != ETIMEDOUT) break;
-  }
-  return g_strerror(erreur);
-}
-
-// One connection to the print server for the questions of one print, with
-// every wait on it bounded by the command's deadline. Once the deadline has
-// passed the server is taken as silent: the waits left to the call in
-// progress (CUPS retries on its own) end at once.
-class Serveur {
-public:
-  Serveur(const Cups& cups, Echeance& echeance) : c(cups), e(echeance) {
-    nom = c.Server() ? c.Server() : "";
-    if (!nom.empty() && nom[0] != '/') nom += ":" + std::to_string(c.Port());
-    http = Ouvrir(false);
-    if (!http) {
-      if (muet) throw EPrinter(Erreur("Le serveur d'impression « " + nom + " » est injoignable"));
-      std::string cause = CauseConnexion(c.Server(), c.Port(), e.Restant(false));
-      if (cause.empty()) cause = c.LastError();
-      throw EPrinter("Le serveur d'impression « " + nom + " » est injoignable : " + cause);
-    }
-  }
-  ~Serveur() { c.Close(http); }
-  Serveur(const Serveur&) = delete;
-  Serveur& operator=(const Serveur&) = delete;
-
-  // The failure of the last call, with the server's name and its cause: the
-  // deadline, else the system's error on the connection, else CUPS's, never
-  // CUPS's "Success" for a connection that broke without an answer.
-  std::string Erreur(const std::string& quoi) const {
-    if (muet)
-      return quoi + " : le serveur d'impression « " + nom + " » n'a pas répondu à temps (" + g_strerror(ETIMEDOUT) +
-             ", après " + Secondes(e.Ecoule()) + " s d'attente)";
-    int err = http ? c.Error(http) : 0;
-    if (err == 0 && http && c.GetFd(http) >= 0) {
-      socklen_t n = sizeof err;
-      getsockopt(c.GetFd(http), SOL_SOCKET, SO_ERROR, &err, &n);
-    }
-    std::string texte;
-    if (err != 0) texte = g_strerror(err);
-    else if (c.LastErrorCode() > IPP_STATUS_OK_EVENTS_COMPLETE) texte = c.LastError();
-    else texte = "le serveur a fermé la connexion sans répondre";
-    return quoi + " (serveur d'impression « " + nom + " ») : " + texte;
-  }
-
-  // Cancels a job the server holds, on a connection of its own (this one may
-  // be broken, or mid-request), within what is left of the deadline. Best
-  // effort: the failure that led here is what the user is told.
-  void Annuler(cups_dest_t* dest, int job) {
-    if (job <= 0) return;
-    const bool etaitMuet = muet;
-    if (http_t* h = Ouvrir(true)) {
-      c.CancelDestJob(h, dest, job);
-      c.Close(h);
-    }
-    muet = etaitMuet;
-  }
-
-  const Cups& c;
-  Echeance& e;
-  http_t* http = nullptr;
-  std::string nom;
-  bool muet = false;
-
-private:
-  // How often a wait on the server looks at the deadline: a server that
-  // trickles its answer byte by byte never lets a whole wait run out.
-  static constexpr double kTranche = 0.1;
-
-  http_t* Ouvrir(bool annulation) {
-    const double restant = e.Restant(annulation);
-    if (restant <= 0) {
-      muet = true;
-      return nullptr;
-    }
-    http_t* h = c.Connect2(c.Server(), c.Port(), nullptr, AF_UNSPEC, c.Encryption(), 1,
-                           std::max(1, int(restant * 1000)), nullptr);
-    if (!h) {
-      if (e.Restant(annulation) <= 0) muet = true;
-      return nullptr;
-    }
-    c.SetTimeout(h, kTranche, annulation ? ExpireAnnulation : Expire, this);
-    return h;
-  }
-  static int Expire(http_t*, void* data) { return static_cast<Serveur*>(data)->Attendre(false); }
-  static int ExpireAnnulation(http_t*, void* data) { return static_cast<Serveur*>(data)->Attendre(true); }
-  int Attendre(bool annulation) {
-    if (e.Restant(annulation) > 0) return 1;
-    muet = true;
-    return 0;
-  }
-};
-
-// The destinations of the server, with the user's options for each, freed
-// with the list. Throws when the server could not tell them.
-struct Dests {
-  const Cups& c;
-  cups_dest_t* list = nullptr;
-  int n = 0;
-  explicit Dests(Serveur& s) : c(s.c) {
-    n = c.GetDests2(s.http, &list);
-    // An empty list is an answer only when the server gave it: a server
-    // with no queue says "not found".
-    const ipp_status_t st = c.LastErrorCode();
-    if (n == 0 && (s.muet || (st > IPP_STATUS_OK_EVENTS_COMPLETE && st != IPP_STATUS_ERROR_NOT_FOUND)))
-      throw EPrinter(s.Erreur("Impossible de lire la liste des imprimantes"));
-  }
-  ~Dests() {
-    if (list) c.FreeDests(n, list);
-  }
-  Dests(const Dests&) = delete;
-  Dests& operator=(const Dests&) = delete;
-  cups_dest_t* Find(const std::string& name) const { return c.GetDest(name.c_str(), nullptr, n, list); }
-  // The queue the server names as the default, or "" when it names none.
-  std::string Default() const {
-    const cups_dest_t* def = c.GetDest(nullptr, nullptr, n, list);
-    return def && def->name ? def->name : "";
-  }
-};
-
-}  // namespace
-
-// What one print learns of the print server: one connection, the queues
-// with the user's options for each, and the chosen queue's details. Kept
-// from the print dialog to the job's submission, so that a print asks the
-// server each thing once.
+// What one print learns of the print server: the queues with the user's
+// options for each, then, for the job, its connection and the chosen queue's
+// details. Shared with the step that uses it, so that a step left to end on
+// its own still holds what it uses.
 class TPrinterSession {
 public:
-  explicit TPrinterSession(const Cups& c) : serveur(c, echeance), dests(serveur) {}
+  explicit TPrinterSession(const Cups& c) : dests(c) {}
   ~TPrinterSession() {
-    if (info) serveur.c.FreeDestInfo(info);
+    if (info) dests.c.FreeDestInfo(info);
   }
   TPrinterSession(const TPrinterSession&) = delete;
   TPrinterSession& operator=(const TPrinterSession&) = delete;
 
-  // The queue and its details; throws when either is missing.
-  cups_dest_t* Queue(const std::string& name, cups_dinfo_t*& details) {
-    cups_dest_t* dest = dests.Find(name);
-    if (!dest)
-      throw EPrinter("Imprimante « " + name + " » introuvable sur le serveur d'impression « " + serveur.nom + " »");
-    if (!info || infoName != name) {
-      if (info) serveur.c.FreeDestInfo(info);
-      info = serveur.c.CopyDestInfo(serveur.http, dest);
-      infoName = name;
-      if (!info) throw EPrinter(serveur.Erreur("Imprimante « " + name + " » injoignable"));
-    }
-    details = info;
-    return dest;
-  }
-
-  Echeance echeance;
   Serveur serveur;
   Dests dests;
+  // The server names a default queue ("" when none) ...
+  std::string parDefaut;
+  // ... or could not be asked which, and why.
+  std::string defautInconnu;
 
-private:
-  std::string infoName;
+  // The job: its deadline, connection and queue.
+  Echeance echeance;
+  std::shared_ptr<Coupures> coupures;
+  std::unique_ptr<Connexion> connexion;
   cups_dinfo_t* info = nullptr;
+  std::string queue;
+  int width = 0, length = 0;
 };
 
 namespace {
@@ -442,16 +115,61 @@ TPrinter::~TPrinter() {
   if (surface_) cairo_surface_destroy(surface_);
 }
 
-TPrinterSession& TPrinter::Session() {
-  if (!session_) session_.reset(new TPrinterSession(Lib()));
-  return *session_;
+void TPrinter::Lister() {
+  const Cups& c = Lib();
+  auto s = std::make_shared<TPrinterSession>(c);
+  s->serveur = LeServeur(c);
+  // No job to cancel after the queue list: it has the whole deadline.
+  const Echeance e;
+  auto coupures = std::make_shared<Coupures>();
+  const bool fini = HorsDuFil(coupures, e.Fin(true), [s, coupures, e] {
+    const Cups& c = s->dests.c;
+    Adopter(c, s->serveur);
+    Dests& d = s->dests;
+    auto cx = std::make_unique<Connexion>(c, s->serveur, coupures, e, true);
+    // A first connection left silent leaves time to ask on a second one.
+    cx->Patience(kDelaiImpression / 2);
+    // An empty list is an answer only when the server gave it: a server
+    // with no queue says "not found".
+    cx = Demander(std::move(cx), e, coupures, [&d, &c](Connexion& cx) {
+      if (d.list) c.FreeDests(d.n, d.list);
+      d.list = nullptr;
+      d.n = c.GetDests2(cx.http, &d.list);
+      const ipp_status_t st = c.LastErrorCode();
+      return !(d.n == 0 && (cx.Expiree() || (st > IPP_STATUS_OK_EVENTS_COMPLETE && st != IPP_STATUS_ERROR_NOT_FOUND)));
+    });
+    if (d.n == 0 && (cx->Expiree() || (c.LastErrorCode() > IPP_STATUS_OK_EVENTS_COMPLETE &&
+                                      c.LastErrorCode() != IPP_STATUS_ERROR_NOT_FOUND)))
+      throw EPrinter(cx->Erreur("Impossible de lire la liste des imprimantes"));
+    if (d.n == 0)
+      throw EPrinter("Aucune imprimante n'est disponible sur le serveur d'impression « " + s->serveur.nom + " » : " +
+                     c.LastError());
+    s->parDefaut = d.Default();
+    if (!s->parDefaut.empty()) return;
+    // The list names no default: either the server has none, or the
+    // question was lost on the way. Asked again, to tell which.
+    bool appris = false;
+    cx = Demander(std::move(cx), e, coupures, [&](Connexion& cx) {
+      const char* nom = c.GetDefault2(cx.http);
+      if (nom) s->parDefaut = nom;
+      appris = nom || c.LastErrorCode() == IPP_STATUS_ERROR_NOT_FOUND;
+      return appris;
+    });
+    if (!appris)
+      s->defautInconnu = cx->Erreur("L'imprimante par défaut du serveur n'a pas pu être connue");
+  });
+  if (!fini)
+    throw EPrinter("Impossible de lire la liste des imprimantes : le serveur d'impression « " + s->serveur.nom +
+                   " » n'a pas répondu à temps (" + g_strerror(ETIMEDOUT) + ", après " + Secondes(e.Ecoule()) +
+                   " s d'attente)");
+  session_ = s;
 }
 
-std::vector<std::string> TPrinter::Printers(std::string* byDefault) {
+std::vector<std::string> TPrinter::Printers(std::string* byDefault, std::string* defaultUnknown) {
   // A new list for every dialog: queues come and go.
   session_.reset();
-  TPrinterSession& s = Session();
-  const Dests& d = s.dests;
+  Lister();
+  const Dests& d = session_->dests;
   std::vector<std::string> names;
   for (int i = 0; i < d.n; ++i) {
     // Instances are option sets of one queue: the queue is listed once.
@@ -460,9 +178,9 @@ std::vector<std::string> TPrinter::Printers(std::string* byDefault) {
   }
   std::sort(names.begin(), names.end());
   if (names.empty())
-    throw EPrinter("Aucune imprimante n'est disponible sur le serveur d'impression « " + s.serveur.nom + " » : " +
-                   s.serveur.c.LastError());
-  if (byDefault) *byDefault = d.Default();
+    throw EPrinter("Aucune imprimante n'est disponible sur le serveur d'impression « " + session_->serveur.nom + " »");
+  if (byDefault) *byDefault = session_->parDefaut;
+  if (defaultUnknown) *defaultUnknown = session_->defautInconnu;
   return names;
 }
 
@@ -475,7 +193,7 @@ void TPrinter::SetPrinterName(const std::string& name) {
 void TPrinter::Page() {
   if (pageKnown_) return;
   try {
-    PageOfQueue();
+    PreparerJob();
   } catch (...) {
     // A server that failed once is asked afresh next time.
     session_.reset();
@@ -483,45 +201,66 @@ void TPrinter::Page() {
   }
 }
 
-void TPrinter::PageOfQueue() {
-  const Cups& c = Lib();
-  TPrinterSession& s = Session();
-  const Dests& d = s.dests;
-  if (name_.empty()) name_ = d.Default();
+void TPrinter::PreparerJob() {
+  if (!session_) Lister();
+  const std::shared_ptr<TPrinterSession> s = session_;
+  const Dests& d = s->dests;
+  if (name_.empty()) name_ = s->parDefaut;
   if (name_.empty()) {
-    if (d.n == 0)
-      throw EPrinter("Aucune imprimante n'est disponible sur le serveur d'impression « " + s.serveur.nom + " »");
     // The first queue of the list the print dialog shows.
     name_ = std::min_element(d.list, d.list + d.n, [](const cups_dest_t& a, const cups_dest_t& b) {
               return std::strcmp(a.name, b.name) < 0;
             })->name;
   }
-  cups_dinfo_t* info = nullptr;
-  cups_dest_t* dest = s.Queue(name_, info);
-  http_t* http = s.serveur.http;
-  // The paper: the user's own choice for the queue, else the queue's
-  // default. Its nominal size, not the driver's rounding of it to points,
-  // keeps A4 at 2480 pixels wide.
-  int width = kDefaultWidth, length = kDefaultLength;
-  std::string media;
-  if (const char* m = c.GetOption("media", dest->num_options, dest->options)) media = m;
-  if (media.empty() || media == "auto") {
-    ipp_attribute_t* a = c.FindDestDefault(http, dest, info, "media");
-    const char* m = a ? c.GetString(a, 0, nullptr) : nullptr;
-    media = m ? m : "";
-  }
-  const pwg_media_t* pm = Papier(c, media);
-  cups_size_t size;
-  if (pm) {
-    width = pm->width;
-    length = pm->length;
-  } else if (c.GetDestMediaDefault(http, dest, info, 0, &size)) {
-    width = size.width;
-    length = size.length;
-  }
-  if (width <= 0 || length <= 0) width = kDefaultWidth, length = kDefaultLength;
-  width_ = width;
-  length_ = length;
+  if (!d.Find(name_))
+    throw EPrinter("Imprimante « " + name_ + " » introuvable sur le serveur d'impression « " + s->serveur.nom + " »");
+  // The job's own deadline starts here, after the dialog.
+  s->echeance = Echeance();
+  s->coupures = std::make_shared<Coupures>();
+  s->connexion.reset();
+  if (s->info) d.c.FreeDestInfo(s->info);
+  s->info = nullptr;
+  s->queue = name_;
+  const Echeance e = s->echeance;
+  const bool fini = HorsDuFil(s->coupures, e.Fin(false), [s, e] {
+    const Cups& c = s->dests.c;
+    Adopter(c, s->serveur);
+    s->connexion = std::make_unique<Connexion>(c, s->serveur, s->coupures, e, false);
+    http_t* http = s->connexion->http;
+    cups_dest_t* dest = s->dests.Find(s->queue);
+    s->info = c.CopyDestInfo(http, dest);
+    if (!s->info || s->connexion->Expiree())
+      throw EPrinter(s->connexion->Erreur("Imprimante « " + s->queue + " » injoignable"));
+    // The paper: the user's own choice for the queue, else the queue's
+    // default. Its nominal size, not the driver's rounding of it to points,
+    // keeps A4 at 2480 pixels wide.
+    int width = kDefaultWidth, length = kDefaultLength;
+    std::string media;
+    if (const char* m = c.GetOption("media", dest->num_options, dest->options)) media = m;
+    if (media.empty() || media == "auto") {
+      ipp_attribute_t* a = c.FindDestDefault(http, dest, s->info, "media");
+      const char* m = a ? c.GetString(a, 0, nullptr) : nullptr;
+      media = m ? m : "";
+    }
+    const pwg_media_t* pm = Papier(c, media);
+    cups_size_t size;
+    if (pm) {
+      width = pm->width;
+      length = pm->length;
+    } else if (c.GetDestMediaDefault(http, dest, s->info, 0, &size)) {
+      width = size.width;
+      length = size.length;
+    }
+    if (width <= 0 || length <= 0) width = kDefaultWidth, length = kDefaultLength;
+    s->width = width;
+    s->length = length;
+  });
+  if (!fini)
+    throw EPrinter("Imprimante « " + name_ + " » injoignable : le serveur d'impression « " + s->serveur.nom +
+                   " » n'a pas répondu à temps (" + g_strerror(ETIMEDOUT) + ", après " + Secondes(e.Ecoule()) +
+                   " s d'attente)");
+  width_ = s->width;
+  length_ = s->length;
   pageKnown_ = true;
 }
 
@@ -621,37 +360,120 @@ std::string Ressource(const Cups& c, const cups_dest_t* dest) {
 }  // namespace
 
 void TPrinter::Submit(const std::string& data) {
-  const Cups& c = Lib();
+  if (!session_ || !session_->connexion || session_->queue != queue_) {
+    name_ = queue_;
+    try {
+      PreparerJob();
+    } catch (...) {
+      session_.reset();
+      throw;
+    }
+  }
   // Whatever becomes of the job, the next print asks the server afresh.
-  std::unique_ptr<TPrinterSession> session(session_ ? std::move(session_) : std::make_unique<TPrinterSession>(c));
-  Serveur& s = session->serveur;
-  cups_dinfo_t* info = nullptr;
-  cups_dest_t* dest = session->Queue(queue_, info);
+  const std::shared_ptr<TPrinterSession> s = std::move(session_);
+  // What the step learns of the job. The user's thread reads the atomic
+  // values even of a step it no longer waits for.
+  struct Envoi {
+    std::atomic<bool> demande{false};  // the job's creation was asked for
+    std::atomic<time_t> depuis{0};     // when, by the clock
+    std::atomic<int> job{0};           // the job the server said it created
+    bool ok = false;
+    std::string erreur;
+  };
+  auto envoi = std::make_shared<Envoi>();
+  // The step may outlive the command: it holds its own copies.
+  auto page = std::make_shared<const std::string>(data);
+  const std::string titre = Title;
   const std::string quoi = "Impression impossible sur « " + queue_ + " »";
-  int job = 0;
-  if (c.CreateDestJob(s.http, dest, info, &job, Title.c_str(), 0, nullptr) > IPP_STATUS_OK_EVENTS_COMPLETE ||
-      job <= 0 || s.muet) {
-    const std::string e = s.Erreur(quoi);
-    s.Annuler(dest, job);
-    throw EPrinter(e);
+  const Echeance e = s->echeance;
+  const bool fini = HorsDuFil(s->coupures, e.Fin(false), [s, envoi, page, titre, quoi] {
+    const Cups& c = s->dests.c;
+    Adopter(c, s->serveur);
+    Connexion& cx = *s->connexion;
+    cups_dest_t* dest = s->dests.Find(s->queue);
+    int job = 0;
+    envoi->depuis = std::time(nullptr);
+    envoi->demande = true;
+    const ipp_status_t st = c.CreateDestJob(cx.http, dest, s->info, &job, titre.c_str(), 0, nullptr);
+    if (job > 0) envoi->job = job;
+    if (st > IPP_STATUS_OK_EVENTS_COMPLETE || job <= 0 || cx.Expiree()) {
+      envoi->erreur = cx.Erreur(quoi);
+      return;
+    }
+    bool ok = c.StartDestDocument(cx.http, dest, s->info, job, titre.c_str(), CUPS_FORMAT_POSTSCRIPT, 0, nullptr,
+                                  1) == HTTP_STATUS_CONTINUE;
+    ok = ok && c.WriteRequestData(cx.http, page->data(), page->size()) == HTTP_STATUS_CONTINUE;
+    // The server's answer to the document is read even after a failed
+    // write, or the connection is left mid-request. Only that answer,
+    // received and successful, says the server has the whole page: CUPS's
+    // last status may still be the one of the job's creation when no answer
+    // came.
+    const std::string ressource = Ressource(c, dest);
+    ipp_t* reponse = c.GetResponse(cx.http, ressource.c_str());
+    ok = ok && reponse && c.GetStatusCode(reponse) <= IPP_STATUS_OK_EVENTS_COMPLETE && !cx.Expiree();
+    if (reponse) c.Delete(reponse);
+    if (ok) envoi->ok = true;
+    else envoi->erreur = cx.Erreur(quoi);
+  });
+  if (fini && envoi->ok) return;
+  std::string erreur = fini ? envoi->erreur
+                            : quoi + " : le serveur d'impression « " + s->serveur.nom + " » n'a pas répondu à temps (" +
+                                  g_strerror(ETIMEDOUT) + ", après " + Secondes(e.Ecoule()) + " s d'attente)";
+  // A job the server holds without its page would wait in the queue for
+  // ever: it is cancelled, on a connection of its own, within what is left
+  // of the deadline. A step still running might yet create one.
+  bool laisse = !fini;
+  if (envoi->demande && !Annuler(s, envoi->job, envoi->depuis, titre)) laisse = true;
+  if (laisse) erreur += "\nUn travail inachevé peut rester dans la file « " + queue_ + " ».";
+  throw EPrinter(erreur);
+}
+
+bool TPrinter::Annuler(const std::shared_ptr<TPrinterSession>& s, int job, time_t depuis, const std::string& titre) {
+  struct Resultat {
+    bool fait = false;
+  };
+  auto r = std::make_shared<Resultat>();
+  auto coupures = std::make_shared<Coupures>();
+  const Echeance e = s->echeance;
+  bool fini = false;
+  try {
+    fini = HorsDuFil(coupures, e.Fin(true), [s, coupures, e, job, depuis, titre, r] {
+      const Cups& c = s->dests.c;
+      Adopter(c, s->serveur);
+      Connexion cx(c, s->serveur, coupures, e, true);
+      cups_dest_t* dest = s->dests.Find(s->queue);
+      std::vector<int> jobs;
+      if (job > 0) {
+        jobs.push_back(job);
+      } else {
+        // The answer to the job's creation was lost, not necessarily the
+        // job: the user's own jobs of this name on the queue, created since
+        // the command asked, that have no page yet, are the command's.
+        cups_job_t* liste = nullptr;
+        const int n = c.GetJobs2(cx.http, &liste, s->queue.c_str(), 1, CUPS_WHICHJOBS_ACTIVE);
+        const ipp_status_t st = c.LastErrorCode();
+        const bool lu = n > 0 || (n == 0 && (st <= IPP_STATUS_OK_EVENTS_COMPLETE || st == IPP_STATUS_ERROR_NOT_FOUND));
+        for (int i = 0; i < n; ++i) {
+          const cups_job_t& j = liste[i];
+          if (j.title && titre == j.title && j.creation_time >= depuis - 2 && j.size == 0 &&
+              j.state <= IPP_JSTATE_HELD)
+            jobs.push_back(j.id);
+        }
+        if (n > 0) c.FreeJobs(n, liste);
+        if (!lu || cx.Expiree()) return;
+      }
+      for (int id : jobs) {
+        const ipp_status_t st = c.CancelDestJob(cx.http, dest, id);
+        // A job that has ended meanwhile needs no cancelling.
+        if (cx.Expiree() || (st > IPP_STATUS_OK_EVENTS_COMPLETE && st != IPP_STATUS_ERROR_NOT_POSSIBLE)) return;
+      }
+      r->fait = true;
+    });
+  } catch (const EPrinter&) {
+    // No connection for the cancelling: the job may stay, which is told.
+    return false;
   }
-  bool ok = c.StartDestDocument(s.http, dest, info, job, Title.c_str(), CUPS_FORMAT_POSTSCRIPT, 0, nullptr,
-                                1) == HTTP_STATUS_CONTINUE;
-  ok = ok && c.WriteRequestData(s.http, data.data(), data.size()) == HTTP_STATUS_CONTINUE;
-  // The server's answer to the document is read even after a failed write,
-  // or the connection is left mid-request. Only that answer, received and
-  // successful, says the server has the whole page: CUPS's last status may
-  // still be the one of the job's creation when no answer came.
-  const std::string ressource = Ressource(c, dest);
-  ipp_t* reponse = c.GetResponse(s.http, ressource.c_str());
-  ok = ok && reponse && c.GetStatusCode(reponse) <= IPP_STATUS_OK_EVENTS_COMPLETE && !s.muet;
-  if (reponse) c.Delete(reponse);
-  if (!ok) {
-    const std::string e = s.Erreur(quoi);
-    // A job the server holds without its page would wait in the queue.
-    s.Annuler(dest, job);
-    throw EPrinter(e);
-  }
+  return fini && r->fait;
 }
 
 TPrinter& Printer() {
@@ -674,7 +496,7 @@ gboolean EntreeImprime(GtkWidget* dlg, GdkEventKey* event, gpointer) {
 }
 
 // The dialog on screen: a list of the queues and the two buttons.
-bool ChoisirImprimante(const std::vector<std::string>& queues, std::string& choice) {
+bool ChoisirImprimante(const std::vector<std::string>& queues, const std::string& note, std::string& choice) {
   GtkWidget* dlg = gtk_dialog_new_with_buttons("Imprimer", nullptr, GTK_DIALOG_MODAL, "Annuler",
                                                GTK_RESPONSE_CANCEL, "Imprimer", GTK_RESPONSE_ACCEPT,
                                                nullptr);
@@ -691,7 +513,16 @@ bool ChoisirImprimante(const std::vector<std::string>& queues, std::string& choi
   }
   gtk_combo_box_set_active(GTK_COMBO_BOX(combo), active);
   gtk_box_pack_start(GTK_BOX(box), combo, TRUE, TRUE, 0);
-  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dlg))), box, TRUE, TRUE, 0);
+  GtkWidget* contenu = gtk_dialog_get_content_area(GTK_DIALOG(dlg));
+  gtk_box_pack_start(GTK_BOX(contenu), box, TRUE, TRUE, 0);
+  // Why the queue proposed may not be the server's default.
+  if (!note.empty()) {
+    GtkWidget* label = gtk_label_new(note.c_str());
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_misc_set_alignment(GTK_MISC(label), 0, 0.5);
+    gtk_misc_set_padding(GTK_MISC(label), 10, 0);
+    gtk_box_pack_start(GTK_BOX(contenu), label, FALSE, FALSE, 0);
+  }
   gtk_widget_show_all(dlg);
   gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dlg), GTK_RESPONSE_ACCEPT));
   const bool ok = gtk_dialog_run(GTK_DIALOG(dlg)) == GTK_RESPONSE_ACCEPT;
@@ -708,8 +539,8 @@ bool ChoisirImprimante(const std::vector<std::string>& queues, std::string& choi
 
 bool TPrintDialog::Execute() {
   TPrinter& p = Printer();
-  std::string byDefault;
-  const std::vector<std::string> queues = p.Printers(&byDefault);
+  std::string byDefault, unknown;
+  const std::vector<std::string> queues = p.Printers(&byDefault, &unknown);
   std::string choice = p.PrinterName();
   if (std::find(queues.begin(), queues.end(), choice) == queues.end()) {
     choice = byDefault;
@@ -720,6 +551,7 @@ bool TPrintDialog::Execute() {
     ShownDialog shown;
     shown.kind = ShownDialog::Print;
     shown.title = "Imprimer";
+    shown.text = unknown;
     shown.buttons = {"Annuler", "Imprimer"};
     shown.choices = queues;
     shown.fileName = choice;
@@ -727,10 +559,7 @@ bool TPrintDialog::Execute() {
     ok = r->Answer(shown, chosen) == mrOk;
     if (ok && !chosen.empty()) choice = chosen;
   } else {
-    // The user's time to choose is not the server's.
-    if (p.session_) p.session_->echeance.Suspendre();
-    ok = ChoisirImprimante(queues, choice);
-    if (p.session_) p.session_->echeance.Reprendre();
+    ok = ChoisirImprimante(queues, unknown, choice);
   }
   if (ok) p.SetPrinterName(choice);
   return ok;

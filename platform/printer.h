@@ -6,6 +6,7 @@
 // program starts and runs on a machine without it; printing there fails with
 // a printer error, as any other printer failure does.
 #pragma once
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,9 +23,11 @@ public:
   using Exception::Exception;
 };
 
-// What one print command may wait for the print server, in seconds, all its
-// exchanges together: the list of queues, the paper, the job, and the
-// cancelling of a job the server did not take whole.
+// What a print may wait for the print server, in seconds, in each of its
+// two phases: the list of queues before the print dialog; and the job after
+// it (the paper, the job and its page, and the cancelling of a job the server
+// did not take whole). The waits run off the user's thread: the windows keep
+// drawing, and refuse the user's input until they end.
 constexpr double kDelaiImpression = 5.0;
 
 class TPrinterCanvas;
@@ -38,10 +41,12 @@ public:
   TPrinter& operator=(const TPrinter&) = delete;
 
   // The print queues the print server offers, by name, and in `byDefault`
-  // the one it names as the default ("" when it names none). Throws EPrinter,
-  // naming the server and the cause, when the server cannot be reached, does
-  // not answer within kDelaiImpression, or has no queue.
-  std::vector<std::string> Printers(std::string* byDefault = nullptr);
+  // the one the user's options or the server name as the default ("" when
+  // none is named); in `defaultUnknown`, why the server could not be asked
+  // for its default ("" when it could). Throws EPrinter, naming the server and
+  // the cause, when the server cannot be reached, does not answer within
+  // kDelaiImpression, or has no queue.
+  std::vector<std::string> Printers(std::string* byDefault = nullptr, std::string* defaultUnknown = nullptr);
   // The queue the next job goes to ("" until one is chosen: then the default
   // queue, or else the first one).
   const std::string& PrinterName() const { return name_; }
@@ -58,7 +63,8 @@ public:
 
   // Starts recording one page; the canvas draws on it until EndDoc.
   void BeginDoc();
-  // Submits the page to the queue as one job.
+  // Submits the page to the queue as one job. When that fails, a job the
+  // server created is cancelled, or the error says one may be left.
   void EndDoc();
   // Drops the page being recorded: nothing reaches the queue.
   void Abort();
@@ -69,18 +75,18 @@ public:
   TCanvas& Canvas();
 
 private:
-  friend class TPrintDialog;
-  TPrinterSession& Session();
+  void Lister();
   void Page();
-  void PageOfQueue();
+  void PreparerJob();
   void Submit(const std::string& data);
+  static bool Annuler(const std::shared_ptr<TPrinterSession>& s, int job, time_t depuis, const std::string& titre);
   std::string name_;
   bool pageKnown_ = false;
   int width_ = 0, length_ = 0;  // the paper, in hundredths of a millimetre
   std::string queue_;  // the queue of the document being recorded
   cairo_surface_t* surface_ = nullptr;
   std::unique_ptr<TPrinterCanvas> canvas_;
-  std::unique_ptr<TPrinterSession> session_;
+  std::shared_ptr<TPrinterSession> session_;
 };
 
 // The printer of the process.
@@ -93,8 +99,10 @@ bool PaperSize(const std::string& name, int& width, int& length);
 
 // The print dialog: the choice of the print queue for the next job. Through
 // the responder it is shown as ShownDialog::Print with the queues in
-// `choices` and the queue proposed in `fileName`; an answer mrOk takes the
-// queue returned in `chosen`, or the proposed one when it is left empty.
+// `choices`, the queue proposed in `fileName` and, in `text`, why the
+// server's default queue is unknown when it could not be asked (the dialog
+// on screen says it under the list); an answer mrOk takes the queue
+// returned in `chosen`, or the proposed one when it is left empty.
 class TPrintDialog {
 public:
   // Modal; true when the user confirmed. Throws EPrinter when there is no

@@ -122,44 +122,34 @@ void FinirImpression(TForm1& f, DocumentEnCours& doc, int32_t L, int32_t M) {
   doc.Terminer();
 }
 
-}  // namespace
-
-void TForm1::MenuImpressionTelQuelClick() {
+// The two problem prints: the problem as it stands, or as it was posed, its
+// givens alone (a cell of the user's prints nothing then, whatever it holds).
+void ImprimerProbleme(TForm1& f, bool telQuel) {
   if (NomFichierDeBase.empty()) return;
-  if (!PD1.Execute()) return;
+  if (!f.PD1.Execute()) return;
   const int32_t W = platform::Printer().PageWidth();
   const int32_t L = impression::MargeGauche(W), M = PrtMargeHaute;
   DocumentEnCours doc;
   ImprimerTitre(W);
   for (int32_t n = 0; n < 81; ++n) {
     const TCase& cell = *tabCase[size_t(n)];
+    if (!telQuel && !cell.GetFixe()) continue;
     const std::string k = cell.GetAfficher();
     int32_t x, y;
     impression::OrigineCase(n, L, M, x, y);
-    if (k.size() == 1)
+    if (k.size() == 1 || !telQuel)
       ImprimerGrandChiffre(k, cell.GetFixe(), x, y);
     else
       ImprimerPetitsChiffres(k, x, y);
   }
-  FinirImpression(*this, doc, L, M);
+  FinirImpression(f, doc, L, M);
 }
 
-void TForm1::MenuImpressionOrigineClick() {
-  if (NomFichierDeBase.empty()) return;
-  if (!PD1.Execute()) return;
-  const int32_t W = platform::Printer().PageWidth();
-  const int32_t L = impression::MargeGauche(W), M = PrtMargeHaute;
-  DocumentEnCours doc;
-  ImprimerTitre(W);
-  for (int32_t n = 0; n < 81; ++n) {
-    const TCase& cell = *tabCase[size_t(n)];
-    if (!cell.GetFixe()) continue;
-    int32_t x, y;
-    impression::OrigineCase(n, L, M, x, y);
-    ImprimerGrandChiffre(cell.GetAfficher(), true, x, y);
-  }
-  FinirImpression(*this, doc, L, M);
-}
+}  // namespace
+
+void TForm1::MenuImpressionTelQuelClick() { ImprimerProbleme(*this, true); }
+
+void TForm1::MenuImpressionOrigineClick() { ImprimerProbleme(*this, false); }
 
 void TForm1::MenuImpressionViergeClick() {
   if (!PD1.Execute()) return;

@@ -2,14 +2,9 @@
 // responder picks the test queue of the print server that cupsd_test.sh
 // started, the queue's PostScript driver writes the job into a file, and
 // ghostscript turns that file into the pixels checked here.
-#include <arpa/inet.h>
-#include <cairo.h>
 #include <cups/cups.h>
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -21,6 +16,8 @@
 
 #include "platform/files.h"
 #include "platform/printer.h"
+#include "tests/commun/png.h"
+#include "tests/commun/reseau.h"
 #include "tests/print/imprimante.h"
 #include "tests/workbench/harness.h"
 #include "workbench/parametrage.h"
@@ -34,19 +31,15 @@ namespace {
 // A page rasterised at the printer's 300 dots per inch.
 class Page {
 public:
-  explicit Page(const std::string& png) : s_(cairo_image_surface_create_from_png(png.c_str())) {}
-  ~Page() { cairo_surface_destroy(s_); }
-  Page(const Page&) = delete;
-  Page& operator=(const Page&) = delete;
-  bool Ok() const { return cairo_surface_status(s_) == CAIRO_STATUS_SUCCESS; }
-  int Width() const { return cairo_image_surface_get_width(s_); }
-  int Height() const { return cairo_image_surface_get_height(s_); }
+  explicit Page(const std::string& png) : png_(png) {}
+  bool Ok() const { return png_.Lu(); }
+  int Width() const { return png_.Largeur(); }
+  int Height() const { return png_.Hauteur(); }
   // Red, green and blue of a pixel; white outside the page.
   void Rgb(int x, int y, int& r, int& g, int& b) const {
     r = g = b = 255;
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
-    const auto* row = cairo_image_surface_get_data(s_) + y * cairo_image_surface_get_stride(s_);
-    const uint32_t p = reinterpret_cast<const uint32_t*>(row)[x];
+    const uint32_t p = png_.Argb(x, y);
     r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
   }
   bool Noir(int x, int y) const {
@@ -86,7 +79,7 @@ public:
   }
 
 private:
-  cairo_surface_t* s_;
+  commun::Png png_;
 };
 
 // With the defaults on A4 at 300 dots per inch: the grid's edge, the offsets
@@ -485,31 +478,14 @@ TEST_F(Impression, A600DpiQueuePrintsThePageOfA300DpiQueue) {
 class ServeurMuet {
 public:
   explicit ServeurMuet(bool ecoute) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
-    nom_ = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
-    if (ecoute) {
-      listen(fd_, 16);
-    } else {
-      close(fd_);
-      fd_ = -1;
-    }
-    cupsSetServer(nom_.c_str());
+    if (!ecoute) ecoute_.Fermer();
+    cupsSetServer(Nom().c_str());
   }
-  ~ServeurMuet() {
-    cupsSetServer(nullptr);
-    if (fd_ >= 0) close(fd_);
-  }
-  const std::string& Nom() const { return nom_; }
+  ~ServeurMuet() { cupsSetServer(nullptr); }
+  std::string Nom() const { return "127.0.0.1:" + std::to_string(ecoute_.Port()); }
 
 private:
-  int fd_ = -1;
-  std::string nom_;
+  commun::EcouteLocale ecoute_;
 };
 
 TEST_F(Impression, AServerThatIsAbsentOrSilentIsNamedInTheErrorBoxWithinTheBound) {

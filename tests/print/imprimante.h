@@ -6,6 +6,7 @@
 #include <cups/cups.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "tests/workbench/harness.h"
@@ -22,9 +23,12 @@ class PrintResponder : public harness::RecordingResponder {
 public:
   std::string queue;
   int printAnswer = platform::mrOk;
+  // What happens while the dialog is open: the user's time, or the server's doing.
+  std::function<void()> pendantLeDialogue;
   int Answer(const platform::ShownDialog& s, std::string& chosen) override {
     if (s.kind != platform::ShownDialog::Print) return RecordingResponder::Answer(s, chosen);
     shown.push_back(s);
+    if (pendantLeDialogue) pendantLeDialogue();
     chosen = queue;
     return printAnswer;
   }

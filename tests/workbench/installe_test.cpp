@@ -4,7 +4,6 @@
 // installed site table with its own reader, downloads a saved page of each
 // site through the installed library, shows the installed pictures in its
 // about box and opens the installed manual.
-#include <cairo.h>
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include <fstream>
 
 #include "platform/files.h"
+#include "tests/commun/png.h"
 #include "tests/workbench/harness.h"
 #include "workbench/fetchini.h"
 #include "workbench/formquestion.h"
@@ -97,21 +97,7 @@ TEST_F(Installe, ASavedPageOfEachSiteBecomesANewProblem) {
   }
 }
 
-// A PNG's pixels, as Cairo reads it (premultiplied ARGB).
-struct Png {
-  explicit Png(const std::string& chemin) : s(cairo_image_surface_create_from_png(chemin.c_str())) {}
-  ~Png() { cairo_surface_destroy(s); }
-  Png(const Png&) = delete;
-  Png& operator=(const Png&) = delete;
-  bool Lu() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
-  int Largeur() const { return cairo_image_surface_get_width(s); }
-  int Hauteur() const { return cairo_image_surface_get_height(s); }
-  uint32_t Argb(int x, int y) const {
-    return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
-                                             y * cairo_image_surface_get_stride(s))[x];
-  }
-  cairo_surface_t* s;
-};
+using commun::Png;
 
 // Every opaque pixel of the picture stands on the screen at (left, top);
 // returns how many did not, and counts the opaque ones in `opaques`.
