@@ -287,6 +287,19 @@ wait_other_window() {
   wait_still "$OTHER" "$1"
 }
 
+# Return in a box takes its default button, the first one ("Oui", "OK"):
+# in the box of that title, which must then close; or in the window given.
+answer_box() {
+  wait_window "$1"
+  xdotool windowfocus --sync "$BOX" || fail "cannot focus the box '$1'"
+  xdotool key Return || fail "xdotool key Return failed"
+  poll_until 0.05 gone "$1" || fail "the box '$1' did not close on Return"
+}
+answer_window() {
+  xdotool windowfocus --sync "$1" || fail "cannot focus the box $1"
+  xdotool key Return || fail "xdotool key Return failed"
+}
+
 # Waits until the window is drawn and stands still: two pictures of it in a
 # row alike. A dialog just shown takes its keys once it is drawn. $2 names
 # it in the failure message.

@@ -18,14 +18,6 @@ need_display_and_tools xdotool
 make_workdir enregsous
 write_settings_store
 
-# Return in a box takes its default button, the first one ("Oui", "OK").
-answer_box() {
-  wait_window "$1"
-  xdotool windowfocus --sync "$BOX" || fail "cannot focus the box '$1'"
-  xdotool key Return || fail "xdotool key Return failed"
-  poll_until 0.05 gone "$1" || fail "the box '$1' did not close on Return"
-}
-
 PROBS=$HOME_DIR/Documents/Sudokus/Problemes
 mkdir -p "$PROBS"
 {

@@ -27,12 +27,6 @@ dark_pixels() {
     -depth 8 txt:- 2>/dev/null | grep -c "gray(0)"
 }
 
-# Presses Return in a box, which takes its default button.
-answer_box() {
-  xdotool windowfocus --sync "$1" || fail "cannot focus the box $1"
-  xdotool key Return || fail "xdotool key Return failed"
-}
-
 # --- 1. An unreadable command-line file: a box with its text and button --------
 start_program "$BIN" "$HOME_DIR/absent.sdq"
 wait_window Erreur
@@ -47,7 +41,7 @@ drawn() {
 }
 poll_until 0.1 drawn || fail "the error box is not drawn whole: ${text_ink} dark pixels in its upper half \
 (its text), ${button_ink} in its lower third (its button)"
-answer_box "$ERR"
+answer_window "$ERR"
 poll_until 0.05 gone Erreur || fail "the error box did not close on Return"
 wait_window Carrelune
 kill "$PID" 2>/dev/null
@@ -84,12 +78,12 @@ close_from_menu() {
   poll_until 0.05 menu_open || fail "F10 opened no menu"
   xdotool key Up Up Return
   wait_window "Fermeture du problème"
-  answer_box "$BOX"  # "Oui", the first button, is the default one
+  answer_window "$BOX"  # "Oui", the first button, is the default one
 }
 close_from_menu
 wait_window Erreur
 ERR=$BOX
-answer_box "$ERR"
+answer_window "$ERR"
 poll_until 0.05 gone Erreur || fail "the error box did not close on Return"
 sleep 0.5
 kill -0 "$PID" 2>/dev/null || fail "the program ended although the save wrote nothing"

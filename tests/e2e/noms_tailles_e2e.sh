@@ -34,12 +34,6 @@ open(path, "w", encoding="utf-8").write(text.replace(old, '<Value Name="MRU%s" T
 PY
 }
 
-# Presses Return in a box, which takes its default button.
-answer_box() {
-  xdotool windowfocus --sync "$1" || fail "cannot focus the box $1"
-  xdotool key Return || fail "xdotool key Return failed"
-}
-
 # The peak memory of the program so far, in KiB.
 peak_kib() { awk '/^VmHWM:/ { print $2 }' "/proc/$PID/status"; }
 
@@ -55,7 +49,7 @@ cp "$REG" "$TOP/reg.edited"
 start_program "$BIN"
 # The start tells which entry it dropped, in the program's message box.
 wait_window carrelune
-answer_box "$BOX"
+answer_window "$BOX"
 poll_until 0.05 gone carrelune || fail "the message box did not close on Return"
 find_main_window
 xdotool windowfocus --sync "$WID" || fail "cannot focus the main window"
@@ -84,7 +78,7 @@ truncate -s 1G "$HOME_DIR/giga.sdq" || fail "cannot make a sparse file"
 start_program "$BIN" "$HOME_DIR/giga.sdq"
 wait_window Erreur
 [ "$(peak_kib)" -lt 262144 ] || fail "the program took $(peak_kib) KiB for a file it refuses"
-answer_box "$BOX"
+answer_window "$BOX"
 poll_until 0.05 gone Erreur || fail "the error box did not close on Return"
 wait_window Carrelune
 kill "$PID" 2>/dev/null
@@ -119,7 +113,7 @@ xdotool key F10
 poll_until 0.05 menu_open || fail "F10 opened no menu"
 xdotool key Up Up Return
 wait_window "Fermeture du problème"
-answer_box "$BOX"
+answer_window "$BOX"
 ended() { ! kill -0 "$PID" 2>/dev/null; }
 poll_until 0.05 ended || fail "the program did not end once its save was written"
 wait "$PID" 2>/dev/null
