@@ -55,6 +55,19 @@ if(echecs)
   message(FATAL_ERROR "These files could not be removed (an install as root is uninstalled as root):\n  ${liste}")
 endif()
 
+# The paths of the list that lie under the folder (a plain prefix test: a
+# path may hold characters a pattern would read as its own).
+function(dans_le_dossier resultat dossier)
+  set(r)
+  foreach(p ${ARGN})
+    string(FIND "${p}" "${dossier}/" debut)
+    if(debut EQUAL 0)
+      list(APPEND r "${p}")
+    endif()
+  endforeach()
+  set(${resultat} "${r}" PARENT_SCOPE)
+endfunction()
+
 # Each database the install refreshed. One that had no cache before goes
 # back to that, its generated files taken away, as long as its sources are
 # those it had then; otherwise (it had a cache, or another program added a
@@ -75,13 +88,7 @@ foreach(b ${rafraichies})
   set(rendre FALSE)
   if("${b}" IN_LIST bases)
     file(GLOB_RECURSE maintenant "${b}/${motif}")
-    set(avant)
-    foreach(s ${sources})
-      string(FIND "${s}" "${b}/" debut)
-      if(debut EQUAL 0)
-        list(APPEND avant "${s}")
-      endif()
-    endforeach()
+    dans_le_dossier(avant "${b}" ${sources})
     list(SORT maintenant)
     list(SORT avant)
     if("${maintenant}" STREQUAL "${avant}")
@@ -94,13 +101,7 @@ foreach(b ${rafraichies})
   # What the install's refresh made: its files go when the database goes
   # back to no cache; its folders go once empty. The deepest first, so that
   # a folder is empty when its turn comes.
-  set(ici)
-  foreach(g ${generes})
-    string(FIND "${g}" "${b}/" debut)
-    if(debut EQUAL 0)
-      list(APPEND ici "${g}")
-    endif()
-  endforeach()
+  dans_le_dossier(ici "${b}" ${generes})
   list(SORT ici)
   list(REVERSE ici)
   foreach(g ${ici})
