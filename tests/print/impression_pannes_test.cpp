@@ -162,7 +162,8 @@ TEST_P(PannesAuPoint, EndsInTheBoxInTimeWithTheLoopRunningAndNoJobLeftUntold) {
   Boucle boucle;
   const double secondes = Imprimer(relais, boucle);
   const std::string texte = Boite();
-  std::cout << "[ fault    ] " << c.nom << ": " << secondes << " s busy: " << texte << "\n";
+  std::cout << "[ fault    ] " << c.nom << ": " << secondes << " s busy, the loop still " << boucle.ecartMax
+            << " s at most: " << texte << "\n";
 
   // The box, in time, with the true cause.
   ASSERT_FALSE(texte.empty()) << "the failure was reported as nothing";

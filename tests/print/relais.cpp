@@ -126,6 +126,7 @@ void Relais::Fermer(Liaison& l, bool reinitialiser) {
   // What the server has not received of a request never reaches it.
   if (l.serveur >= 0) Reinitialiser(l.serveur);
   l.client = l.serveur = -1;
+  l.attente.clear();
   l.versServeur.clear();
   l.versClient.clear();
   --ouvertes_;
@@ -151,13 +152,23 @@ void Relais::Relayer(Liaison& l) {
   ssize_t n = recv(l.client, tampon, sizeof tampon, MSG_DONTWAIT);
   if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return Fermer(l, false);
   if (n > 0 && !l.gele) {
-    std::string morceau(tampon, size_t(n));
-    l.requetes += morceau;
+    l.requetes.append(tampon, size_t(n));
+    l.attente.append(tampon, size_t(n));
     for (int op : Operations(l.requetes, l.lu)) {
       l.op = op;
       l.depuisOp = 0;
     }
-    l.depuisOp += n;
+  }
+  // A request whose operation is not known yet is held whole until it is:
+  // its HTTP header may come alone, before its IPP message, and the fault
+  // at its point must reach it from its first byte. Let through at once,
+  // a header would leave the server waiting mid-request, which it soon gives
+  // up on with an answer of its own (a Bad Request, or a close): a fault of
+  // the relay's, not the one the test asked for.
+  if (!l.attente.empty() && !l.gele && l.requetes.find("POST /", l.lu) == std::string::npos) {
+    std::string morceau;
+    morceau.swap(l.attente);
+    l.depuisOp += long(morceau.size());
     const Panne* p = Trouver(l, Sens::Requete);
     const Geste g = p ? p->geste : Geste::Goutte;
     if (p && g == Geste::Goutte) l.msServeur = p->ms;

@@ -68,6 +68,7 @@ private:
     int client = -1, serveur = -1, numero = 0;
     std::string requetes;  // what the client sent, to find the operations in
     size_t lu = 0;         // how far requetes was searched
+    std::string attente;   // what the client sent of a request whose operation is not known yet
     int op = 0;            // the operation of the request in progress
     long depuisOp = 0;     // request bytes since that operation began
     bool gele = false;
