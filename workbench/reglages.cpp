@@ -1,5 +1,7 @@
 #include "workbench/reglages.h"
 
+#include <algorithm>
+
 #include "platform/files.h"
 #include "platform/noms.h"
 #include "platform/strtoint.h"
@@ -115,6 +117,13 @@ std::vector<TReglage> Construire() {
 
 bool EstTouche(const TReglage& r) { return std::holds_alternative<TTouche>(r.valeur); }
 
+// Set when recent files were dropped at reading: the store still holds them,
+// and a save that left the emptied places alone (as it does, so that an
+// empty entry never wipes one stored) would leave them to come back, or
+// to stand twice in the list once it has moved up. The next save writes
+// all six places, the empty ones too.
+bool RecentsARecrire = false;
+
 // A text the store cannot hold keeps the value stored before, rather than
 // failing the command that changed it.
 void EcrireTexte(platform::TRegistry& reg, const std::string& nom, const TTexte& s) {
@@ -135,7 +144,7 @@ void Ecrire(platform::TRegistry& reg, const TReglage& r, bool premiereFois) {
   } else if (const auto* s = std::get_if<TTexte>(&r.valeur)) {
     if (!s->fichierRecent) EcrireTexte(reg, r.nom, *s);
     else if (premiereFois) reg.WriteString(r.nom, "");
-    else if (!s->reglage->empty()) EcrireTexte(reg, r.nom, *s);
+    else if (!s->reglage->empty() || RecentsARecrire) EcrireTexte(reg, r.nom, *s);
   }
 }
 
@@ -163,6 +172,7 @@ void EcrireTout(platform::TRegistry& reg, bool premiereFois) {
   for (const TReglage& r : TableDesReglages())
     if (EstTouche(r)) Ecrire(reg, r, premiereFois);
   reg.CloseKey();
+  RecentsARecrire = false;
 }
 
 }  // namespace
@@ -215,6 +225,7 @@ void EcrireFichiersRecents(platform::TRegistry& reg) {
   for (const TReglage& r : TableDesReglages())
     if (const auto* s = std::get_if<TTexte>(&r.valeur); s && !s->defaut) Ecrire(reg, r, false);
   reg.CloseKey();
+  RecentsARecrire = false;
 }
 
 std::vector<std::string> RamenerDansPlages() {
@@ -230,8 +241,13 @@ std::vector<std::string> RamenerDansPlages() {
         t && t->fichierRecent && !t->reglage->empty() && !platform::PeutNommerFichier(*t->reglage)) {
       t->reglage->clear();
       hors.push_back(r.nom);
+      RecentsARecrire = true;
     }
   }
+  // The list stays newest first with its free places last, as adding to it
+  // keeps it: a gap would move down at each addition.
+  if (RecentsARecrire)
+    std::stable_partition(MRU.begin(), MRU.end(), [](const std::string& m) { return !m.empty(); });
   return hors;
 }
 

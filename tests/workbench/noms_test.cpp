@@ -221,18 +221,27 @@ TEST_F(Noms, ARecentEntryThatNoFileCanHaveIsDroppedWhenTheStoreIsRead) {
   responder.shown.clear();
   StartForm();
 
-  EXPECT_EQ(MRU[0], "");
-  EXPECT_EQ(MRU[1], "/tmp/bon.sdq");
-  EXPECT_EQ(MRU[2], "");
-  EXPECT_EQ(MRU[3], long255);
-  EXPECT_FALSE(form->Menu("MenuMRU0").Visible());
+  // The others close up, newest first, free places last.
+  EXPECT_EQ(MRU, (std::array<std::string, 6>{"/tmp/bon.sdq", long255, "", "", "", ""}));
+  EXPECT_TRUE(form->Menu("MenuMRU1").Visible());
   EXPECT_FALSE(form->Menu("MenuMRU2").Visible());
-  EXPECT_EQ(LibelleRecent(1), "bon");
+  EXPECT_EQ(LibelleRecent(0), "bon");
   // A name a file can have, too long to be shown whole.
-  EXPECT_EQ(LibelleRecent(3), platform::NomAffiche(std::string(251, 'n')));
-  EXPECT_LT(LibelleRecent(3).size(), 251u);
+  EXPECT_EQ(LibelleRecent(1), platform::NomAffiche(std::string(251, 'n')));
+  EXPECT_LT(LibelleRecent(1).size(), 251u);
   ASSERT_EQ(responder.shown.size(), 1u);
   EXPECT_NE(responder.shown[0].text.find(" : MRU0, MRU2.\n"), std::string::npos) << responder.shown[0].text;
+
+  // The next save of the list puts the store right, as the box says: no
+  // dropped entry comes back and none stands twice, whatever moved up.
+  const std::string p = home.Path() + "/p.sdq";
+  platform::WriteTextFile(p, "5i\n");
+  form->OuvrirProbleme(p);
+  CloseForm();
+  responder.shown.clear();
+  StartForm();
+  EXPECT_EQ(MRU, (std::array<std::string, 6>{p, "/tmp/bon.sdq", long255, "", "", ""}));
+  EXPECT_TRUE(responder.shown.empty()) << responder.shown[0].text;
 }
 
 }  // namespace
