@@ -198,13 +198,9 @@ bool HorsDuFil(const std::shared_ptr<Coupures>& coupures, Horloge::time_point fi
   // The loop wakes at least this often to look at the time.
   const guint reveil = g_timeout_add(20, [](gpointer) -> gboolean { return TRUE; }, nullptr);
   const auto abandon = fin + std::chrono::duration_cast<Horloge::duration>(std::chrono::duration<double>(kDelaiDeGrace));
-  bool coupe = false;
   while (!etat->fini) {
     const auto maintenant = Horloge::now();
-    if (!coupe && maintenant >= fin) {
-      coupures->Couper();
-      coupe = true;
-    }
+    if (maintenant >= fin) coupures->Couper();
     if (maintenant >= abandon) break;
     g_main_context_iteration(nullptr, TRUE);
   }
@@ -212,6 +208,21 @@ bool HorsDuFil(const std::shared_ptr<Coupures>& coupures, Horloge::time_point fi
   gtk_grab_remove(garde);
   gtk_widget_destroy(garde);
   if (!etat->fini) {
+    // The step goes on without the user: whatever connection it opens is
+    // shut down, until it ends.
+    struct Suite {
+      std::shared_ptr<Coupures> coupures;
+      std::shared_ptr<Etat> etat;
+    };
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, 100,
+        [](gpointer data) -> gboolean {
+          auto* suite = static_cast<Suite*>(data);
+          if (suite->etat->fini) return FALSE;
+          suite->coupures->Couper();
+          return TRUE;
+        },
+        new Suite{coupures, etat}, [](gpointer data) { delete static_cast<Suite*>(data); });
     coupures->Couper();
     return false;
   }

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -123,10 +125,17 @@ public:
   ~Coupures() {
     for (int fd : fds_) close(fd);
   }
-  // Takes the duplicate `fd` in charge.
+  // Takes the duplicate `fd` in charge, and remembers the server's end of
+  // it: CUPS may open a new connection on its own in the middle of a call
+  // (on the descriptor number it just closed), which no duplicate reaches.
   void Ajouter(int fd) {
     std::lock_guard<std::mutex> l(m_);
     fds_.push_back(fd);
+    Pair p;
+    p.n = sizeof p.a;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&p.a), &p.n) == 0 &&
+        std::none_of(pairs_.begin(), pairs_.end(), [&](const Pair& q) { return q.Meme(p); }))
+      pairs_.push_back(p);
     if (coupe_) Couper(fd);
   }
   // Closes the duplicate once CUPS is done with the connection.
@@ -135,10 +144,26 @@ public:
     fds_.erase(std::remove(fds_.begin(), fds_.end(), fd), fds_.end());
     close(fd);
   }
+  // Shuts down every connection of the stretch: those held, and any other
+  // of the process to the same server ends (the print is the only part of
+  // the program that talks to it). Called again as long as the stretch's
+  // thread runs, for a connection CUPS opens after the cut.
   void Couper() {
     std::lock_guard<std::mutex> l(m_);
     coupe_ = true;
     for (int fd : fds_) Couper(fd);
+    if (pairs_.empty()) return;
+    GDir* d = g_dir_open("/proc/self/fd", 0, nullptr);
+    if (!d) return;
+    while (const char* nom = g_dir_read_name(d)) {
+      const int fd = atoi(nom);
+      Pair p;
+      p.n = sizeof p.a;
+      if (getpeername(fd, reinterpret_cast<sockaddr*>(&p.a), &p.n) == 0 &&
+          std::any_of(pairs_.begin(), pairs_.end(), [&](const Pair& q) { return q.Meme(p); }))
+        Couper(fd);
+    }
+    g_dir_close(d);
   }
   bool Coupe() const {
     std::lock_guard<std::mutex> l(m_);
@@ -154,8 +179,14 @@ private:
     setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
     shutdown(fd, SHUT_RDWR);
   }
+  struct Pair {
+    sockaddr_storage a{};
+    socklen_t n = 0;
+    bool Meme(const Pair& o) const { return n == o.n && std::memcmp(&a, &o.a, n) == 0; }
+  };
   mutable std::mutex m_;
   std::vector<int> fds_;
+  std::vector<Pair> pairs_;
   bool coupe_ = false;
 };
 

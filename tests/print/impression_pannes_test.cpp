@@ -8,7 +8,12 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <iostream>
 #include <string>
@@ -16,6 +21,7 @@
 #include <vector>
 
 #include "platform/printer.h"
+#include "tests/commun/reseau.h"
 #include "tests/print/imprimante.h"
 #include "tests/print/relais.h"
 #include "tests/workbench/harness.h"
@@ -105,8 +111,9 @@ protected:
 
   // Prints a blank grid through the relay as the user does, from the menu;
   // returns the seconds it took, the main loop watched meanwhile.
-  double Imprimer(Relais& relais, Boucle& boucle) {
-    cupsSetServer(relais.Nom().c_str());
+  double Imprimer(Relais& relais, Boucle& boucle) { return Imprimer(relais.Nom(), boucle); }
+  double Imprimer(const std::string& serveur, Boucle& boucle) {
+    cupsSetServer(serveur.c_str());
     imprimante.shown.clear();
     boucle.form = form;
     GtkWidget* client = form->ClientArea().Handle();
@@ -276,6 +283,68 @@ INSTANTIATE_TEST_SUITE_P(Points, PannesAuPoint, ::testing::ValuesIn(CasDesPoints
                          [](const ::testing::TestParamInfo<Cas>& i) { return i.param.nom; });
 INSTANTIATE_TEST_SUITE_P(Coupures, PannesAuPoint, ::testing::ValuesIn(CasDesCoupures()),
                          [](const ::testing::TestParamInfo<Cas>& i) { return i.param.nom; });
+
+// A stand-in for a print server that answers every connection with bytes
+// that never make an answer, one every 30 ms: faster than CUPS looks at
+// its time-out, so only a shut connection stops it. It counts the
+// connections the program keeps open.
+class Bavard {
+public:
+  Bavard() {
+    fil_ = std::thread([this] {
+      std::vector<int> clients;
+      while (!fin_) {
+        std::vector<pollfd> p = {{ecoute_.Fd(), POLLIN, 0}};
+        for (int c : clients) p.push_back({c, POLLIN, 0});
+        poll(p.data(), p.size(), 30);
+        if (p[0].revents & POLLIN) {
+          const int c = accept4(ecoute_.Fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+          if (c >= 0) clients.push_back(c);
+        }
+        for (size_t i = clients.size(); i-- > 0;) {
+          char tampon[4096];
+          const ssize_t lu = recv(clients[i], tampon, sizeof tampon, 0);
+          const bool ferme = lu == 0 || (lu < 0 && errno != EAGAIN) || send(clients[i], "H", 1, MSG_NOSIGNAL) < 0;
+          if (ferme) {
+            close(clients[i]);
+            clients.erase(clients.begin() + long(i));
+          }
+        }
+        ouvertes_ = int(clients.size());
+      }
+      for (int c : clients) close(c);
+    });
+  }
+  ~Bavard() {
+    fin_ = true;
+    fil_.join();
+  }
+  std::string Nom() const { return ecoute_.Nom(); }
+  int Ouvertes() const { return ouvertes_; }
+
+private:
+  commun::EcouteLocale ecoute_;
+  std::atomic<bool> fin_{false};
+  std::atomic<int> ouvertes_{0};
+  std::thread fil_;
+};
+
+// CUPS opens a new connection on its own when the deadline shuts the one it
+// waits on, at times on the same descriptor number: that one is shut too,
+// and none is left talking with the server once the box is shown.
+TEST_F(Pannes, AServerThatNeverEndsItsAnswerKeepsNoConnectionPastTheBox) {
+  Bavard bavard;
+  Boucle boucle;
+  const double secondes = Imprimer(bavard.Nom(), boucle);
+  const std::string texte = Boite();
+  std::cout << "[ fault    ] endless answer: " << secondes << " s busy: " << texte << "\n";
+  EXPECT_EQ(texte.rfind("Impossible de lire la liste des imprimantes", 0), 0u) << texte;
+  EXPECT_NE(texte.find(kExpire), std::string::npos) << texte;
+  EXPECT_LT(secondes, platform::kDelaiImpression + 0.5);
+  EXPECT_LT(boucle.ecartMax, 0.5);
+  for (int i = 0; i < 100 && bavard.Ouvertes() > 0; ++i) Pump(10);
+  EXPECT_EQ(bavard.Ouvertes(), 0) << "a connection stays open after the box";
+}
 
 // The server stopped while the print dialog is open: the job's connection
 // is refused, and the box says so.
