@@ -177,6 +177,11 @@ Serveur LeServeur(const Cups& c) {
 // them at once. False when the step has not ended even a moment later: it is
 // left to end on its own, holding what it uses (it never touches the windows
 // nor the program's state). An error of the step is thrown here.
+namespace {
+// Steps the user's thread is waiting on (one at a time, or none).
+int etapesEnCours = 0;
+}  // namespace
+
 bool HorsDuFil(const std::shared_ptr<Coupures>& coupures, Horloge::time_point fin, std::function<void()> etape) {
   struct Etat {
     std::atomic<bool> fini{false};
@@ -192,6 +197,7 @@ bool HorsDuFil(const std::shared_ptr<Coupures>& coupures, Horloge::time_point fi
     etat->fini = true;
     g_main_context_wakeup(nullptr);
   }).detach();
+  ++etapesEnCours;
   GtkWidget* garde = gtk_invisible_new();
   gtk_widget_show(garde);
   gtk_grab_add(garde);
@@ -207,9 +213,11 @@ bool HorsDuFil(const std::shared_ptr<Coupures>& coupures, Horloge::time_point fi
   g_source_remove(reveil);
   gtk_grab_remove(garde);
   gtk_widget_destroy(garde);
+  --etapesEnCours;
   if (!etat->fini) {
     // The step goes on without the user: whatever connection it opens is
-    // shut down, until it ends.
+    // shut down, until it ends; but not while a later step (the cancelling
+    // of the job) talks to the same server, whose own deadline cuts both.
     struct Suite {
       std::shared_ptr<Coupures> coupures;
       std::shared_ptr<Etat> etat;
@@ -219,7 +227,7 @@ bool HorsDuFil(const std::shared_ptr<Coupures>& coupures, Horloge::time_point fi
         [](gpointer data) -> gboolean {
           auto* suite = static_cast<Suite*>(data);
           if (suite->etat->fini) return FALSE;
-          suite->coupures->Couper();
+          if (etapesEnCours == 0) suite->coupures->Couper();
           return TRUE;
         },
         new Suite{coupures, etat}, [](gpointer data) { delete static_cast<Suite*>(data); });
