@@ -44,11 +44,18 @@ make_workdir() {
 }
 
 cleanup() {
+  stop_program
+  rm -rf "$TOP"
+}
+
+# Ends the program started last, if it still runs, so that the next part of
+# a script can start it afresh.
+stop_program() {
   if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then
     kill "$PID" 2>/dev/null
     wait "$PID" 2>/dev/null
   fi
-  rm -rf "$TOP"
+  PID=
 }
 
 # The program's own output is often the only clue to why a check failed.

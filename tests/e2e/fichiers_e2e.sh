@@ -44,9 +44,7 @@ poll_until 0.1 drawn || fail "the error box is not drawn whole: ${text_ink} dark
 answer_window "$ERR"
 poll_until 0.05 gone Erreur || fail "the error box did not close on Return"
 wait_window Carrelune
-kill "$PID" 2>/dev/null
-wait "$PID" 2>/dev/null
-PID=
+stop_program
 echo "ok: the error box of an unreadable command-line file has its text and its button"
 
 # --- 2. Closing with "Oui" while the save cannot write --------------------------

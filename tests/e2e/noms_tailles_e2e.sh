@@ -67,9 +67,7 @@ xdotool key Escape
 sleep 0.3
 kill -0 "$PID" 2>/dev/null || fail "the program ended after the Fichier menu"
 cmp -s "$REG" "$TOP/reg.edited" || fail "the start rewrote the settings store"
-kill "$PID" 2>/dev/null
-wait "$PID" 2>/dev/null
-PID=
+stop_program
 echo "ok: a recent entry no file can have is dropped, and the Fichier menu opens no wider than the screen"
 
 # --- 2. A sparse problem file of 1 GiB on the command line -----------------------
@@ -81,9 +79,7 @@ wait_window Erreur
 answer_window "$BOX"
 poll_until 0.05 gone Erreur || fail "the error box did not close on Return"
 wait_window Carrelune
-kill "$PID" 2>/dev/null
-wait "$PID" 2>/dev/null
-PID=
+stop_program
 rm -f "$HOME_DIR/giga.sdq"
 echo "ok: a 1 GiB problem file is refused at once"
 

@@ -44,11 +44,6 @@ save_dialog() {
 listing() { (cd "$PROBS" && ls -A | tr '\n' ' '); }
 
 # Each part starts the program afresh, so that each tells its own fault.
-stop_program() {
-  kill "$PID" 2>/dev/null
-  wait "$PID" 2>/dev/null
-  PID=
-}
 
 PROBS=$HOME_DIR/Documents/Sudokus/Problemes
 mkdir -p "$PROBS"
